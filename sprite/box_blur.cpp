@@ -1,0 +1,90 @@
+// Each pass runs one sliding sum per line. For pixel x of a line of length
+// w, with o the values before the pass and p this pass's results, the
+// window is
+//   left  L(x) = r copies of column 0 as it is now (o[0] at x = 0, p[0]
+//                after), then p[max(0, x-r)] .. p[x-1]
+//   right R(x) = o[x] .. o[min(w-1, x+r)], then copies of o[w-1] for the
+//                positions past the end
+// so that p[x] = (L(x) + R(x)) / (2r + 1), and both sums slide by one value
+// per pixel: the pixel's own value o[x] is read before p[x] replaces it.
+#include "box_blur.h"
+
+#include "pixels.h"
+
+namespace {
+
+// Channel sums of blue, green and red.
+template <typename Sum>
+struct Channels {
+    Sum blue = 0, green = 0, red = 0;
+
+    void add(uint32_t word, Sum times = 1) {
+        blue += (word & 0xFF) * times;
+        green += ((word >> 8) & 0xFF) * times;
+        red += ((word >> 16) & 0xFF) * times;
+    }
+    void subtract(uint32_t word) {
+        blue -= word & 0xFF;
+        green -= (word >> 8) & 0xFF;
+        red -= (word >> 16) & 0xFF;
+    }
+};
+
+// Blurs one line in place; at(i) is the i-th word of the line.
+template <typename Sum, typename Line>
+void blurLine(Line at, int32_t length, int32_t radius) {
+    const Sum divisor = 2 * static_cast<Sum>(radius) + 1;
+    const int32_t last = length - 1;
+    Channels<Sum> left, right;
+    left.add(at(0), static_cast<Sum>(radius));
+    const int32_t reach = radius < last ? radius : last;
+    for (int32_t i = 0; i <= reach; ++i) {
+        right.add(at(i));
+    }
+    right.add(at(last), static_cast<Sum>(radius) - static_cast<Sum>(reach));
+    for (int32_t x = 0; x < length; ++x) {
+        const uint32_t before = at(x);
+        const Sum blue = (left.blue + right.blue) / divisor;
+        const Sum green = (left.green + right.green) / divisor;
+        const Sum red = (left.red + right.red) / divisor;
+        const uint32_t result = opaqueAlpha | static_cast<uint32_t>(red) << 16 |
+                                static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue);
+        at(x) = result;
+        right.subtract(before);
+        const int64_t ahead = static_cast<int64_t>(x) + radius + 1;
+        right.add(at(ahead < last ? static_cast<int32_t>(ahead) : last));
+        if (x == 0) {
+            left = Channels<Sum>{};
+            left.add(result, static_cast<Sum>(radius));
+        } else {
+            left.subtract(at(x - radius > 0 ? x - radius : 0));
+            left.add(result);
+        }
+    }
+}
+
+template <typename Sum>
+void blurWith(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = rows[y];
+        blurLine<Sum>([row](int32_t x) -> uint32_t& { return row[x]; }, width, radius);
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        blurLine<Sum>([rows, x](int32_t y) -> uint32_t& { return rows[y][x]; }, height, radius);
+    }
+}
+
+}  // namespace
+
+void boxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // (2r + 1) * 255 fits 32 unsigned bits up to this radius.
+    constexpr int32_t narrowSumLimit = 8421503;
+    if (radius <= narrowSumLimit) {
+        blurWith<uint32_t>(rows, width, height, radius);
+    } else {
+        blurWith<uint64_t>(rows, width, height, radius);
+    }
+}

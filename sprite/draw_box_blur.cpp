@@ -1,0 +1,30 @@
+// DrawBoxBlur(spriteD, radius): blurs sprite spriteD in place (see
+// box_blur.h) and makes it opaque.
+//
+// Host calls: GetSpriteGraphic, GetRawBitmapSurface, GetBitmapDimensions,
+// the blur, ReleaseBitmapSurface. The sprite is left unchanged, with no
+// further call, when the radius is negative or there is no bitmap; a sprite
+// whose depth is not 32 bits is released again untouched, since reading its
+// rows as 32-bit words would run past them.
+#include <cstdint>
+
+#include "box_blur.h"
+#include "plugin_state.h"
+#include "script_functions.h"
+
+extern "C" void AGS_CDECL DrawBoxBlur(int32_t spriteD, int32_t radius) {
+    if (radius < 0) {
+        return;
+    }
+    AGSBitmap* sprite = engine->GetSpriteGraphic(spriteD);
+    if (sprite == nullptr) {
+        return;
+    }
+    uint8_t** rows = engine->GetRawBitmapSurface(sprite);
+    int32_t width = 640, height = 360, colourDepth = 32;
+    engine->GetBitmapDimensions(sprite, &width, &height, &colourDepth);
+    if (colourDepth == 32) {
+        boxBlur(reinterpret_cast<uint32_t* const*>(rows), width, height, radius);
+    }
+    engine->ReleaseBitmapSurface(sprite);
+}

@@ -1,0 +1,79 @@
+// ReadWalkBehindIntoSprite(sprite, bgsprite, walkbehindBaseline): copies
+// into sprite, from bgsprite, every pixel that lies in a walk-behind area
+// whose current baseline equals walkbehindBaseline; other pixels keep their
+// values. Areas are matched by baseline, not number, and the host is asked
+// an area's baseline once for every non-zero mask pixel visited (nothing is
+// remembered, so a script that changes baselines is always seen).
+//
+// Host calls: GetSpriteGraphic (target, then source), GetBitmapDimensions
+// (target, source), GetRoomMask, GetBitmapDimensions (mask),
+// GetRawBitmapSurface (target, source, mask), the baselines, then
+// ReleaseBitmapSurface (mask, source, target). Only the rectangle that all
+// three bitmaps have in common is visited. Nothing is copied, and no rows
+// are taken, when a bitmap is missing, a sprite is not 32-bit or the mask is
+// not 8-bit.
+#include <cstdint>
+
+#include "pixels.h"
+#include "plugin_state.h"
+#include "script_functions.h"
+
+namespace {
+struct Extent {
+    int32_t width = 640, height = 360, colourDepth = 32;
+};
+
+Extent extentOf(AGSBitmap* bitmap) {
+    Extent extent;
+    engine->GetBitmapDimensions(bitmap, &extent.width, &extent.height, &extent.colourDepth);
+    return extent;
+}
+
+int32_t smallest(int32_t a, int32_t b, int32_t c) {
+    const int32_t ab = a < b ? a : b;
+    return ab < c ? ab : c;
+}
+}  // namespace
+
+extern "C" void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgsprite,
+                                                   int32_t walkbehindBaseline) {
+    AGSBitmap* target = engine->GetSpriteGraphic(sprite);
+    AGSBitmap* source = engine->GetSpriteGraphic(bgsprite);
+    if (target == nullptr || source == nullptr) {
+        return;
+    }
+    const Extent targetExtent = extentOf(target);
+    const Extent sourceExtent = extentOf(source);
+    AGSBitmap* mask = engine->GetRoomMask(MASK_WALKBEHIND);
+    if (mask == nullptr) {
+        return;
+    }
+    const Extent maskExtent = extentOf(mask);
+    if (targetExtent.colourDepth != 32 || sourceExtent.colourDepth != 32 ||
+        maskExtent.colourDepth != 8) {
+        return;
+    }
+
+    uint32_t* const* targetRows = reinterpret_cast<uint32_t* const*>(engine->GetRawBitmapSurface(target));
+    const uint32_t* const* sourceRows =
+        reinterpret_cast<const uint32_t* const*>(engine->GetRawBitmapSurface(source));
+    const uint8_t* const* maskRows = engine->GetRawBitmapSurface(mask);
+
+    const int32_t width = smallest(targetExtent.width, sourceExtent.width, maskExtent.width);
+    const int32_t height = smallest(targetExtent.height, sourceExtent.height, maskExtent.height);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* maskRow = maskRows[y];
+        const uint32_t* sourceRow = sourceRows[y];
+        uint32_t* targetRow = targetRows[y];
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t area = maskRow[x];
+            if (area != 0 && engine->GetWalkbehindBaseline(area) == walkbehindBaseline) {
+                targetRow[x] = sourceRow[x];
+            }
+        }
+    }
+
+    engine->ReleaseBitmapSurface(mask);
+    engine->ReleaseBitmapSurface(source);
+    engine->ReleaseBitmapSurface(target);
+}

@@ -1,0 +1,87 @@
+#include "plugin_library.h"
+
+#include <stdexcept>
+
+#include "engine.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+PluginLibrary::PluginLibrary(const std::string& path) {
+#if defined(_WIN32)
+    handle = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    if (handle == nullptr) {
+        throw std::runtime_error("cannot load " + path + ": error " +
+                                 std::to_string(GetLastError()));
+    }
+#else
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        throw std::runtime_error("cannot load " + path + ": " + (reason ? reason : "unknown"));
+    }
+#endif
+}
+
+PluginLibrary::~PluginLibrary() {
+#if defined(_WIN32)
+    FreeLibrary(reinterpret_cast<HMODULE>(handle));
+#else
+    dlclose(handle);
+#endif
+}
+
+void* PluginLibrary::find(const char* name) const {
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
+#else
+    return dlsym(handle, name);
+#endif
+}
+
+namespace {
+template <typename Function>
+void bind(Function& slot, void* address, const char* what, const char* name) {
+    if (address == nullptr) {
+        throw std::runtime_error(std::string(what) + " " + name + " not found");
+    }
+    slot = reinterpret_cast<Function>(address);
+}
+}  // namespace
+
+#define BIND_EXPORT(name) bind(exports.name, library.find(#name), "export", #name)
+
+PluginExports findExports(const PluginLibrary& library) {
+    PluginExports exports{};
+    BIND_EXPORT(AGS_PluginV2);
+    BIND_EXPORT(AGS_GetPluginName);
+    BIND_EXPORT(AGS_EngineStartup);
+    BIND_EXPORT(AGS_EngineShutdown);
+    BIND_EXPORT(AGS_EngineOnEvent);
+    BIND_EXPORT(AGS_EngineDebugHook);
+    BIND_EXPORT(AGS_EngineInitGfx);
+    BIND_EXPORT(AGS_EditorStartup);
+    BIND_EXPORT(AGS_EditorShutdown);
+    BIND_EXPORT(AGS_EditorProperties);
+    BIND_EXPORT(AGS_EditorSaveGame);
+    BIND_EXPORT(AGS_EditorLoadGame);
+    return exports;
+}
+
+#define BIND_SCRIPT(name) \
+    bind(functions.name, engine.scriptFunction(#name), "script function", #name)
+
+ScriptFunctions registeredScriptFunctions(const StandinEngine& engine) {
+    ScriptFunctions functions{};
+    BIND_SCRIPT(DrawBoxBlur);
+    BIND_SCRIPT(ReadWalkBehindIntoSprite);
+    BIND_SCRIPT(CalculateThings);
+    BIND_SCRIPT(Objindex);
+    BIND_SCRIPT(Chrindex);
+    BIND_SCRIPT(Walkindex);
+    BIND_SCRIPT(Baseindex);
+    return functions;
+}

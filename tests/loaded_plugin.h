@@ -1,0 +1,40 @@
+// A freshly loaded plugin for each test: the built library is copied to a
+// file of its own and loaded from there, so that every test starts from the
+// state the library has at load (engine and editor null, the thing table
+// zero), and its exports are found by name as the engine finds them.
+#ifndef VARNATHE_TESTS_LOADED_PLUGIN_H
+#define VARNATHE_TESTS_LOADED_PLUGIN_H
+
+#include <memory>
+#include <string>
+
+#include "engine.h"
+#include "plugin_library.h"
+
+class LoadedPlugin {
+public:
+    LoadedPlugin();
+    ~LoadedPlugin();
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    PluginExports exports{};
+    const PluginLibrary& library() const { return *loaded; }
+
+private:
+    std::string copyPath;
+    std::unique_ptr<PluginLibrary> loaded;
+};
+
+// A loaded plugin started with a stand-in engine; `script` calls the
+// functions through the pointers the engine recorded. The engine's log is
+// cleared after startup, so it holds only what the test's own calls cause.
+class StartedPlugin : public LoadedPlugin {
+public:
+    explicit StartedPlugin(int32_t engineVersion = 26);
+
+    StandinEngine engine;
+    ScriptFunctions script{};
+};
+
+#endif

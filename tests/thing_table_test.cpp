@@ -1,0 +1,340 @@
+// The draw-order list through CalculateThings and its four queries, with a
+// stand-in room: the documented example, the key rules, the exchange sort's
+// order of equal keys, leftovers of an earlier call, the engine calls of one
+// call, and what happens past the table's room or outside its slots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loaded_plugin.h"
+
+namespace {
+
+AGSObject object(uint8_t on, int32_t transparent, int16_t baseline, int32_t y, uint8_t flags = 0) {
+    AGSObject record{};
+    record.on = on;
+    record.transparent = transparent;
+    record.baseline = baseline;
+    record.y = y;
+    record.flags = flags;
+    return record;
+}
+
+AGSCharacter character(int32_t room, int16_t baseline, int32_t y, int16_t transparency,
+                       int32_t flags = 0) {
+    AGSCharacter record{};
+    record.room = room;
+    record.baseline = baseline;
+    record.y = y;
+    record.transparency = transparency;
+    record.flags = flags;
+    return record;
+}
+
+void addObject(Room& room, const AGSObject& record) {
+    RoomObject thing;
+    thing.record = record;
+    room.objects.push_back(thing);
+}
+
+void addCharacter(Room& room, const AGSCharacter& record) {
+    RoomCharacter thing;
+    thing.record = record;
+    room.characters.push_back(thing);
+}
+
+struct Entry {
+    int32_t objIndex, chrIndex, walkIndex, baseline;
+    bool operator==(const Entry& other) const {
+        return objIndex == other.objIndex && chrIndex == other.chrIndex &&
+               walkIndex == other.walkIndex && baseline == other.baseline;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+    return out << "{" << entry.objIndex << ", " << entry.chrIndex << ", " << entry.walkIndex
+               << ", " << entry.baseline << "}";
+}
+
+Entry objectEntry(int32_t number, int32_t key) { return {number, -1, -1, key}; }
+Entry characterEntry(int32_t number, int32_t key) { return {-1, number, -1, key}; }
+Entry areaEntry(int32_t area, int32_t key) { return {-1, -1, area, key}; }
+
+// The entries 0 .. count-1, as a script reads them.
+std::vector<Entry> readTable(const ScriptFunctions& script, int32_t count) {
+    std::vector<Entry> entries;
+    for (int32_t i = 0; i < count; ++i) {
+        entries.push_back(
+            {script.Objindex(i), script.Chrindex(i), script.Walkindex(i), script.Baseindex(i)});
+    }
+    return entries;
+}
+
+// The room of the documented whole-call example.
+void buildExampleRoom(Room& room) {
+    addObject(room, object(1, 0, 0, 140));
+    addObject(room, object(0, 0, 0, 0));
+    addObject(room, object(1, 0, 90, 200, 2));
+    addCharacter(room, character(5, 0, 150, 0));
+    addCharacter(room, character(7, 0, 0, 0));
+    addCharacter(room, character(5, 0, 0, 100));
+    room.player = 0;
+    room.walkBehindBaselines[1] = 120;
+    room.walkBehindBaselines[2] = 150;
+}
+
+TEST(CalculateThings, DocumentedWholeCallExample) {
+    StartedPlugin plugin;
+    buildExampleRoom(plugin.engine.room);
+    ASSERT_EQ(plugin.script.CalculateThings(), 18);
+    std::vector<Entry> expected;
+    for (int32_t area = 3; area <= 15; ++area) {
+        expected.push_back(areaEntry(area, 0));
+    }
+    expected.push_back(areaEntry(1, 120));
+    expected.push_back(objectEntry(0, 140));
+    expected.push_back(areaEntry(2, 150));
+    expected.push_back(characterEntry(0, 150));
+    expected.push_back(objectEntry(2, 1090));
+    EXPECT_EQ(readTable(plugin.script, 18), expected);
+    EXPECT_TRUE(plugin.engine.violations.empty());
+}
+
+// The four opening questions, then every record in number order (the
+// player's fetched again in its turn), then the fifteen baselines; the
+// queries ask nothing.
+TEST(CalculateThings, EngineCallsOfOneCall) {
+    StartedPlugin plugin;
+    buildExampleRoom(plugin.engine.room);
+    plugin.engine.room.player = 2;
+    plugin.script.CalculateThings();
+    std::vector<std::string> expected = {
+        "GetNumObjects()", "GetNumCharacters()", "GetPlayerCharacter()", "GetCharacter(2)",
+        "GetObject(0)",    "GetObject(1)",       "GetObject(2)",         "GetCharacter(0)",
+        "GetCharacter(1)", "GetCharacter(2)",
+    };
+    for (int32_t area = 1; area <= 15; ++area) {
+        expected.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
+    }
+    EXPECT_EQ(plugin.engine.calls, expected);
+    plugin.engine.clearLog();
+    readTable(plugin.script, 128);
+    EXPECT_TRUE(plugin.engine.calls.empty());
+}
+
+// The four opening questions are asked even with nothing in the room.
+TEST(CalculateThings, EmptyRoomListsTheSortedAreas) {
+    StartedPlugin plugin;
+    addCharacter(plugin.engine.room, character(3, 0, 0, 100));  // the player, invisible
+    const int32_t baselines[16] = {0, 50, 40, 30, 20, 10, 0, -5, 90, 90, 1, 2, 3, 4, 5, 6};
+    for (int32_t area = 1; area <= 15; ++area) {
+        plugin.engine.room.walkBehindBaselines[area] = baselines[area];
+    }
+    ASSERT_EQ(plugin.script.CalculateThings(), 15);
+    const std::vector<Entry> entries = readTable(plugin.script, 15);
+    for (size_t i = 0; i + 1 < entries.size(); ++i) {
+        EXPECT_LE(entries[i].baseline, entries[i + 1].baseline);
+    }
+    EXPECT_EQ(entries.front(), areaEntry(7, -5));
+    EXPECT_EQ(plugin.engine.count(HostOperation::GetNumObjects), 1);
+    EXPECT_EQ(plugin.engine.count(HostOperation::GetCharacter), 2);
+}
+
+TEST(CalculateThings, EqualAreaBaselinesKeepAreaOrder) {
+    StartedPlugin plugin;
+    addCharacter(plugin.engine.room, character(1, 0, 0, 100));
+    for (int32_t area = 1; area <= 15; ++area) {
+        plugin.engine.room.walkBehindBaselines[area] = 77;
+    }
+    ASSERT_EQ(plugin.script.CalculateThings(), 15);
+    for (int32_t i = 0; i < 15; ++i) {
+        EXPECT_EQ(plugin.script.Walkindex(i), i + 1);
+    }
+}
+
+// Which things are listed and with which key: one object or character per
+// case, in a room whose areas all sort after it.
+struct KeyCase {
+    const char* what;
+    bool isObject;
+    AGSObject objectRecord;
+    AGSCharacter characterRecord;
+    bool listed;
+    int32_t key;
+};
+
+class ThingKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ThingKeys, ListsAndKeysAsTheRulesSay) {
+    const KeyCase& c = GetParam();
+    StartedPlugin plugin;
+    Room& room = plugin.engine.room;
+    // Character 0 is the player, in room 4, and is never listed itself.
+    addCharacter(room, character(4, 0, 0, 100));
+    if (c.isObject) {
+        addObject(room, c.objectRecord);
+    } else {
+        addCharacter(room, c.characterRecord);
+    }
+    for (int32_t area = 1; area <= 15; ++area) {
+        room.walkBehindBaselines[area] = INT32_MAX;
+    }
+    const int32_t count = plugin.script.CalculateThings();
+    ASSERT_EQ(count, c.listed ? 16 : 15);
+    if (c.listed) {
+        const Entry expected = c.isObject ? objectEntry(0, c.key) : characterEntry(1, c.key);
+        EXPECT_EQ(readTable(plugin.script, 1).at(0), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ThingKeys,
+    ::testing::Values(
+        KeyCase{"object baseline 0 takes y", true, object(1, 0, 0, 140), {}, true, 140},
+        KeyCase{"object negative baseline takes y", true, object(1, 0, -3, 60), {}, true, 60},
+        KeyCase{"object baseline 1 is its own", true, object(1, 0, 1, 500), {}, true, 1},
+        KeyCase{"object transparent 99 listed", true, object(1, 99, 0, 10), {}, true, 10},
+        KeyCase{"object transparent 100 passed over", true, object(1, 100, 0, 10), {}, false, 0},
+        KeyCase{"object negative transparent listed", true, object(1, -50, 0, 10), {}, true, 10},
+        KeyCase{"object off passed over", true, object(0, 0, 0, 10), {}, false, 0},
+        KeyCase{"object any non-zero on shown", true, object(0x80, 0, 0, 10), {}, true, 10},
+        KeyCase{"object over walk-behinds", true, object(1, 0, 0, 200, 2), {}, true, 1200},
+        KeyCase{"object other flag bits ignored", true, object(1, 0, 0, 200, 0xFD), {}, true, 200},
+        KeyCase{"object negative y", true, object(1, 0, 0, -20), {}, true, -20},
+        KeyCase{"object key wraps at the top", true, object(1, 0, 0, INT32_MAX, 2), {}, true,
+                INT32_MIN + 999},
+        KeyCase{"character in room", false, {}, character(4, 0, 150, 0), true, 150},
+        KeyCase{"character own baseline", false, {}, character(4, 30, 150, 0), true, 30},
+        KeyCase{"character other room", false, {}, character(5, 0, 150, 0), false, 0},
+        KeyCase{"character transparency 100", false, {}, character(4, 0, 150, 100), false, 0},
+        KeyCase{"character transparency 99", false, {}, character(4, 0, 150, 99), true, 150},
+        KeyCase{"character over walk-behinds", false, {}, character(4, 0, 150, 0, 0x80), true,
+                1150},
+        KeyCase{"character bit 2 is not its flag", false, {}, character(4, 0, 150, 0, 2), true,
+                150}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name) {
+            if (!isalnum(static_cast<unsigned char>(ch))) {
+                ch = '_';
+            }
+        }
+        return name;
+    });
+
+TEST(CalculateThings, PlayerIsListedLikeAnyCharacter) {
+    StartedPlugin plugin;
+    addCharacter(plugin.engine.room, character(2, 0, 90, 0));
+    addCharacter(plugin.engine.room, character(2, 0, 80, 0));
+    plugin.engine.room.player = 1;
+    for (int32_t area = 1; area <= 15; ++area) {
+        plugin.engine.room.walkBehindBaselines[area] = 1000;
+    }
+    ASSERT_EQ(plugin.script.CalculateThings(), 17);
+    EXPECT_EQ(readTable(plugin.script, 2),
+              (std::vector<Entry>{characterEntry(1, 80), characterEntry(0, 90)}));
+}
+
+// Keys 5, 5, 3 come out as 3, the second 5, the first 5.
+TEST(CalculateThings, ExchangeSortOrderOfEqualKeys) {
+    StartedPlugin plugin;
+    addObject(plugin.engine.room, object(1, 0, 5, 0));
+    addObject(plugin.engine.room, object(1, 0, 5, 0));
+    addObject(plugin.engine.room, object(1, 0, 3, 0));
+    addCharacter(plugin.engine.room, character(9, 0, 0, 100));
+    for (int32_t area = 1; area <= 15; ++area) {
+        plugin.engine.room.walkBehindBaselines[area] = 100;
+    }
+    ASSERT_EQ(plugin.script.CalculateThings(), 18);
+    EXPECT_EQ(readTable(plugin.script, 3),
+              (std::vector<Entry>{objectEntry(2, 3), objectEntry(1, 5), objectEntry(0, 5)}));
+}
+
+// A negative key sorts ahead of the areas whose baseline is 0.
+TEST(CalculateThings, NegativeKeySortsFirst) {
+    StartedPlugin plugin;
+    addObject(plugin.engine.room, object(1, 0, 0, -20));
+    addCharacter(plugin.engine.room, character(0, 0, 0, 100));
+    ASSERT_EQ(plugin.script.CalculateThings(), 16);
+    EXPECT_EQ(readTable(plugin.script, 2),
+              (std::vector<Entry>{objectEntry(0, -20), areaEntry(1, 0)}));
+}
+
+// A shorter call leaves the longer call's tail where it was; an unchanged
+// room gives the same table twice.
+TEST(CalculateThings, LeftoverEntriesOfALongerCall) {
+    StartedPlugin plugin;
+    Room& room = plugin.engine.room;
+    addCharacter(room, character(0, 0, 0, 100));
+    for (int32_t i = 0; i < 5; ++i) {
+        addObject(room, object(1, 0, 0, 1000 + 10 * i));
+    }
+    ASSERT_EQ(plugin.script.CalculateThings(), 20);
+    const std::vector<Entry> first = readTable(plugin.script, 20);
+    ASSERT_EQ(plugin.script.CalculateThings(), 20);
+    EXPECT_EQ(readTable(plugin.script, 20), first);
+
+    for (int32_t i = 1; i < 5; ++i) {
+        room.objects[static_cast<size_t>(i)].record.on = 0;
+    }
+    room.objects[0].record.y = 5;
+    ASSERT_EQ(plugin.script.CalculateThings(), 16);
+    const std::vector<Entry> second = readTable(plugin.script, 20);
+    EXPECT_EQ(second.at(15), objectEntry(0, 5));
+    for (size_t i = 16; i < 20; ++i) {
+        EXPECT_EQ(second[i], first[i]) << i;
+    }
+    EXPECT_EQ(plugin.script.Objindex(17), 2);
+}
+
+// Before any CalculateThings every slot reads zero; outside the 128 slots
+// the numbers read -1 and the key 0, and nothing past the table is touched.
+TEST(ThingQueries, ZeroAtLoadAndNothingOutsideTheTable) {
+    StartedPlugin plugin;
+    for (int32_t i = 0; i < 128; ++i) {
+        EXPECT_EQ(plugin.script.Objindex(i), 0);
+        EXPECT_EQ(plugin.script.Chrindex(i), 0);
+        EXPECT_EQ(plugin.script.Walkindex(i), 0);
+        EXPECT_EQ(plugin.script.Baseindex(i), 0);
+    }
+    for (int32_t i : {-1, 128, 129, 1000, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plugin.script.Objindex(i), -1);
+        EXPECT_EQ(plugin.script.Chrindex(i), -1);
+        EXPECT_EQ(plugin.script.Walkindex(i), -1);
+        EXPECT_EQ(plugin.script.Baseindex(i), 0);
+    }
+}
+
+// More than 113 listed objects and characters: every record is still
+// fetched, the first 113 that pass are listed, and all fifteen areas too.
+TEST(CalculateThings, TableNeverOverflows) {
+    StartedPlugin plugin;
+    Room& room = plugin.engine.room;
+    for (int32_t i = 0; i < 100; ++i) {
+        addObject(room, object(1, 0, 0, 5000 - i));
+    }
+    for (int32_t i = 0; i < 40; ++i) {
+        addCharacter(room, character(1, 0, 7000 - i, 0));
+    }
+    for (int32_t area = 1; area <= 15; ++area) {
+        room.walkBehindBaselines[area] = -area;
+    }
+    ASSERT_EQ(plugin.script.CalculateThings(), 128);
+    EXPECT_EQ(plugin.engine.count(HostOperation::GetObject), 100);
+    EXPECT_EQ(plugin.engine.count(HostOperation::GetCharacter), 41);
+    EXPECT_EQ(plugin.engine.count(HostOperation::GetWalkbehindBaseline), 15);
+    const std::vector<Entry> entries = readTable(plugin.script, 128);
+    for (int32_t i = 0; i < 15; ++i) {
+        EXPECT_EQ(entries[static_cast<size_t>(i)], areaEntry(15 - i, i - 15));
+    }
+    // Characters 0 to 12 made it, sorted by key (ascending y): 12 first.
+    for (int32_t i = 0; i < 13; ++i) {
+        EXPECT_EQ(entries[static_cast<size_t>(115 + i)], characterEntry(12 - i, 6988 + i));
+    }
+    EXPECT_EQ(plugin.script.Chrindex(127), 0);
+    EXPECT_TRUE(plugin.engine.violations.empty());
+}
+
+}  // namespace
