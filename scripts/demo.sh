@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds the plugin for Linux and as
+# the 32-bit VARNATHE.dll, and shows what the DLL offers its hosts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+for preset in native windows; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+done
+dll=build/windows/VARNATHE.dll
+echo
+echo "$dll exports:"
+i686-w64-mingw32-objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[\s*[0-9]*\] /  /p'
+echo
+echo "Script header offered to the editor:"
+sed -n '/^const char scriptHeader\[\] =/,/;$/p' host/script_header.cpp | sed -n 's/^ *"\(.*\)\\r\\n"[;]*$/  \1/p'

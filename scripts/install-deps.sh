@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, whatever the build and the tests need that this
+# Debian machine lacks. Does nothing when everything is there.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ clang binutils
+    googletest libgtest-dev libbenchmark-dev
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+    wine wine32:i386
+    libstb-dev nlohmann-json3-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+    "${as_root[@]}" dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
