@@ -1,0 +1,105 @@
+#include "compose.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+constexpr uint32_t opaque = 0xFF000000u;
+constexpr uint32_t sheetBackground = 0xFF202020u;
+
+uint32_t channel(uint32_t word, int shift) {
+    return (word >> shift) & 0xFFu;
+}
+}  // namespace
+
+uint32_t blendPixel(uint32_t destination, uint32_t source) {
+    const uint32_t alpha = source >> 24;
+    if (alpha == 0) {
+        return destination | opaque;
+    }
+    if (alpha == 255) {
+        return source;
+    }
+    uint32_t result = opaque;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t mixed =
+            (channel(source, shift) * alpha + channel(destination, shift) * (255 - alpha) + 127) /
+            255;
+        result |= mixed << shift;
+    }
+    return result;
+}
+
+void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int32_t left, int32_t top) {
+    if (source.colourDepth != 32 || frame.colourDepth != 32) {
+        return;
+    }
+    // 64-bit bounds, so that a position near the ends of the 32-bit range
+    // cannot wrap.
+    const int64_t firstX = std::max<int64_t>(0, -static_cast<int64_t>(left));
+    const int64_t firstY = std::max<int64_t>(0, -static_cast<int64_t>(top));
+    const int64_t endX = std::min<int64_t>(source.width, static_cast<int64_t>(frame.width) - left);
+    const int64_t endY = std::min<int64_t>(source.height, static_cast<int64_t>(frame.height) - top);
+    for (int64_t y = firstY; y < endY; ++y) {
+        for (int64_t x = firstX; x < endX; ++x) {
+            const auto frameX = static_cast<int32_t>(x + left);
+            const auto frameY = static_cast<int32_t>(y + top);
+            frame.setPixel(
+                frameX, frameY,
+                blendPixel(frame.pixel(frameX, frameY),
+                           source.pixel(static_cast<int32_t>(x), static_cast<int32_t>(y))));
+        }
+    }
+}
+
+Placement objectPlacement(int32_t x, int32_t y, const AGSBitmap& sprite) {
+    return {x, y - sprite.height};
+}
+
+Placement characterPlacement(int32_t x, int32_t y, const AGSBitmap& sprite) {
+    return {x - sprite.width / 2, y - sprite.height};
+}
+
+Picture pictureOf(const AGSBitmap& bitmap) {
+    Picture picture;
+    picture.width = bitmap.width;
+    picture.height = bitmap.height;
+    picture.pixels.reserve(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height));
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            picture.pixels.push_back(bitmap.pixel(x, y));
+        }
+    }
+    return picture;
+}
+
+void fill(AGSBitmap& bitmap, uint32_t word) {
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            bitmap.setPixel(x, y, word);
+        }
+    }
+}
+
+Picture contactSheet(const std::vector<Picture>& frames, int32_t gap) {
+    Picture sheet;
+    for (const Picture& frame : frames) {
+        sheet.width += frame.width;
+        sheet.height = std::max(sheet.height, frame.height);
+    }
+    if (!frames.empty()) {
+        sheet.width += gap * static_cast<int32_t>(frames.size() - 1);
+    }
+    sheet.pixels.assign(static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height),
+                        sheetBackground);
+    int32_t left = 0;
+    for (const Picture& frame : frames) {
+        for (int32_t y = 0; y < frame.height; ++y) {
+            std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width,
+                        frame.width,
+                        sheet.pixels.begin() + static_cast<std::ptrdiff_t>(y) * sheet.width + left);
+        }
+        left += frame.width + gap;
+    }
+    return sheet;
+}

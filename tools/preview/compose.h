@@ -1,0 +1,55 @@
+// How the preview, standing in for the engine's renderer, puts a frame
+// together. Every bitmap here has 32-bit pixels in the plugin's layout (blue
+// in bits 0-7, green 8-15, red 16-23, alpha 24-31).
+//
+// Drawing one pixel S with alpha a onto a frame pixel D:
+//   a = 0        draws nothing;
+//   a = 255      replaces D by S;
+//   otherwise    each colour channel becomes (S * a + D * (255 - a) + 127) / 255
+//                in integers, so every build gives the same bytes.
+// Frame pixels are always opaque (alpha 255).
+#ifndef VARNATHE_PREVIEW_COMPOSE_H
+#define VARNATHE_PREVIEW_COMPOSE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "bitmap.h"
+
+// A finished picture, row by row from the top, one 32-bit word a pixel.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// The frame pixel that results from drawing `source` onto `destination`.
+uint32_t blendPixel(uint32_t destination, uint32_t source);
+
+// Draws `source` with its top-left corner at (left, top) of `frame`; the
+// parts outside the frame are cut off. A source whose depth is not 32 bits
+// draws nothing.
+void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int32_t left, int32_t top);
+
+// Where the engine puts a thing's sprite: an object's bottom-left corner at
+// (x, y), a character's bottom centre (x - width / 2, rounded down) at (x, y).
+// The sprite's last row lands on row y - 1.
+struct Placement {
+    int32_t left;
+    int32_t top;
+};
+Placement objectPlacement(int32_t x, int32_t y, const AGSBitmap& sprite);
+Placement characterPlacement(int32_t x, int32_t y, const AGSBitmap& sprite);
+
+Picture pictureOf(const AGSBitmap& bitmap);
+// Sets every pixel of `bitmap` to `word`.
+void fill(AGSBitmap& bitmap, uint32_t word);
+// The frames side by side, left to right, with a gap of `gap` dark pixels
+// between them; frames of unequal height are aligned at the top.
+Picture contactSheet(const std::vector<Picture>& frames, int32_t gap);
+
+#endif

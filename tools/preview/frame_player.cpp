@@ -1,0 +1,142 @@
+#include "frame_player.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "preview_error.h"
+
+namespace {
+constexpr uint32_t opaque = 0xFF000000u;
+
+// A room background is always opaque: whatever alpha the picture has.
+void makeOpaque(AGSBitmap& bitmap) {
+    if (bitmap.colourDepth != 32) {
+        return;
+    }
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            bitmap.setPixel(x, y, bitmap.pixel(x, y) | opaque);
+        }
+    }
+}
+
+const AGSBitmap* spriteOf(const Room& room, int32_t number) {
+    const auto found = room.sprites.find(number);
+    return found == room.sprites.end() ? nullptr : found->second.get();
+}
+}  // namespace
+
+const char* kindName(ThingKind kind) {
+    switch (kind) {
+        case ThingKind::object:
+            return "object";
+        case ThingKind::character:
+            return "character";
+        case ThingKind::walkBehind:
+            return "walk-behind";
+    }
+    return "?";
+}
+
+FramePlayer::FramePlayer(const std::string& pluginPath, Scene scene)
+    : walk(std::move(scene.walk)), frameBlur(scene.frameBlur) {
+    engine.room = std::move(scene.room);
+    AGSBitmap* background = engine.room.sprites.at(backgroundSprite).get();
+    makeOpaque(*background);
+    engine.room.addSprite(layerSprite, background->width, background->height);
+    engine.room.addSprite(frameSprite, background->width, background->height);
+    engine.recordCalls = false;
+
+    PluginExports exports{};
+    try {
+        library = std::make_unique<PluginLibrary>(pluginPath);
+        exports = findExports(*library);
+    } catch (const std::runtime_error& failure) {
+        throw PreviewError(exitBadPlugin, pluginPath + ": " + failure.what());
+    }
+    if (exports.AGS_PluginV2() != 1) {
+        throw PreviewError(exitBadPlugin, pluginPath + ": AGS_PluginV2 does not answer 1");
+    }
+    const char* reportedName = exports.AGS_GetPluginName();
+    name = reportedName == nullptr ? "" : reportedName;
+    exports.AGS_EngineStartup(&engine);
+    try {
+        script = registeredScriptFunctions(engine);
+    } catch (const std::runtime_error& failure) {
+        throw PreviewError(exitBadPlugin, pluginPath + ": " + failure.what());
+    }
+    if (scene.spriteBlur) {
+        script.DrawBoxBlur(scene.spriteBlur->sprite, scene.spriteBlur->radius);
+    }
+}
+
+int32_t FramePlayer::frameCount() const {
+    return walk.empty() ? 1 : static_cast<int32_t>(walk.size());
+}
+
+PlayedFrame FramePlayer::play(int32_t frame) {
+    Room& room = engine.room;
+    if (!walk.empty()) {
+        RoomCharacter& player = room.characters.at(static_cast<size_t>(room.player));
+        player.x = walk.at(static_cast<size_t>(frame)).x;
+        player.record.y = walk.at(static_cast<size_t>(frame)).y;
+    }
+
+    PlayedFrame played;
+    const int32_t count = script.CalculateThings();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t object = script.Objindex(i);
+        const int32_t character = script.Chrindex(i);
+        const int32_t area = script.Walkindex(i);
+        const int32_t key = script.Baseindex(i);
+        if (object != -1) {
+            played.order.push_back({ThingKind::object, object, key});
+        } else if (character != -1) {
+            played.order.push_back({ThingKind::character, character, key});
+        } else {
+            played.order.push_back({ThingKind::walkBehind, area, key});
+        }
+    }
+
+    AGSBitmap& target = *room.sprites.at(frameSprite);
+    fill(target, opaque);
+    drawBitmap(target, *room.sprites.at(backgroundSprite), 0, 0);
+    for (const DrawOrderEntry& entry : played.order) {
+        drawEntry(entry, target);
+    }
+    played.picture = pictureOf(target);
+    if (frameBlur && frameBlur->frame == frame) {
+        script.DrawBoxBlur(frameSprite, frameBlur->radius);
+        played.blurred = pictureOf(target);
+    }
+    return played;
+}
+
+void FramePlayer::drawEntry(const DrawOrderEntry& entry, AGSBitmap& target) {
+    Room& room = engine.room;
+    switch (entry.kind) {
+        case ThingKind::object: {
+            const RoomObject& object = room.objects.at(static_cast<size_t>(entry.number));
+            if (const AGSBitmap* sprite = spriteOf(room, object.sprite)) {
+                const Placement at = objectPlacement(object.x, object.record.y, *sprite);
+                drawBitmap(target, *sprite, at.left, at.top);
+            }
+            break;
+        }
+        case ThingKind::character: {
+            const RoomCharacter& character = room.characters.at(static_cast<size_t>(entry.number));
+            if (const AGSBitmap* sprite = spriteOf(room, character.sprite)) {
+                const Placement at = characterPlacement(character.x, character.record.y, *sprite);
+                drawBitmap(target, *sprite, at.left, at.top);
+            }
+            break;
+        }
+        case ThingKind::walkBehind: {
+            AGSBitmap& layer = *room.sprites.at(layerSprite);
+            fill(layer, 0);
+            script.ReadWalkBehindIntoSprite(layerSprite, backgroundSprite, entry.key);
+            drawBitmap(target, layer, 0, 0);
+            break;
+        }
+    }
+}

@@ -1,0 +1,38 @@
+// PNG files in and out. Reading checks a picture before it is decoded, so a
+// huge or odd file is refused with a message instead of exhausting memory;
+// writing goes to a temporary file that is renamed into place, so an output
+// picture is either whole or absent.
+#ifndef VARNATHE_PREVIEW_PICTURE_FILE_H
+#define VARNATHE_PREVIEW_PICTURE_FILE_H
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "compose.h"
+
+// The largest width or height of a picture the preview reads.
+constexpr int32_t largestPictureSide = 4096;
+
+// The whole file, or PreviewError (exitBadInput) naming `path` and `field`.
+std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field);
+
+// A PNG of 8 bits a channel (grey, grey + alpha, RGB or RGBA) as a 32-bit
+// bitmap called `name`; missing alpha reads as opaque.
+std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
+                                         const std::string& field, const std::string& name);
+
+// An 8-bit greyscale PNG as an 8-bit bitmap, one byte a pixel, as stored.
+std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path, const std::string& field);
+
+// The picture as RGBA PNG file contents, fully opaque where the picture is.
+std::vector<uint8_t> encodePng(const Picture& picture);
+
+// Writes `bytes` to `<path>.part`, then renames it to `path`; on failure
+// nothing is left at either name and PreviewError (exitCannotWrite) is thrown.
+void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+#endif

@@ -1,0 +1,52 @@
+// A room to preview: the room the stand-in engine serves, its background,
+// and what to play in it. Built in code (demo_room.h) or read from a scene
+// file (scene_file.h).
+#ifndef VARNATHE_PREVIEW_SCENE_H
+#define VARNATHE_PREVIEW_SCENE_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "room.h"
+
+// Sprite numbers 0 to highestSceneSprite belong to the scene; the preview
+// keeps the numbers above for the background, the walk-behind layer and the
+// frame it draws into.
+constexpr int32_t highestSceneSprite = 65535;
+constexpr int32_t backgroundSprite = highestSceneSprite + 1;
+constexpr int32_t layerSprite = highestSceneSprite + 2;
+constexpr int32_t frameSprite = highestSceneSprite + 3;
+
+// The most frames a walk may have, so that the contact sheet stays a picture.
+constexpr int32_t longestWalk = 64;
+
+struct WalkStep {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// DrawBoxBlur on one of the scene's sprites, once before the first frame.
+struct SpriteBlur {
+    int32_t sprite = 0;
+    int32_t radius = 0;
+};
+
+// DrawBoxBlur on one finished frame, through the frame sprite, written as
+// an extra picture beside the frame.
+struct FrameBlur {
+    int32_t frame = 0;
+    int32_t radius = 0;
+};
+
+struct Scene {
+    // The room, with the background as sprite `backgroundSprite`.
+    Room room;
+    // Where the player stands in each frame; empty plays one frame as the
+    // room stands.
+    std::vector<WalkStep> walk;
+    std::optional<SpriteBlur> spriteBlur;
+    std::optional<FrameBlur> frameBlur;
+};
+
+#endif
