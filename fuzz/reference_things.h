@@ -1,0 +1,47 @@
+// The draw-order list worked out from its rules alone, for the fuzzer to
+// compare the plugin with: the room's records in, the entries and the host
+// calls that CalculateThings must produce out.
+//
+// Rules: objects 0 .. n-1 are listed when `on` is not 0 and `transparent`
+// is below 100; characters when their room is the player's and their
+// `transparency` is below 100. A key is the thing's baseline when above 0,
+// else its y, plus 1000 (wrapping in 32 bits) when the thing is drawn over
+// walk-behind areas (object flag 2, character flag 0x80). Once 113 objects
+// and characters are listed no more are; the fifteen areas always follow,
+// keyed by their baselines. Then the exchange sort: for each position i in
+// order, every later j whose key is strictly less than i's current key
+// swaps with i.
+#ifndef VARNATHE_FUZZ_REFERENCE_THINGS_H
+#define VARNATHE_FUZZ_REFERENCE_THINGS_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "agsplugin.h"
+
+struct ReferenceEntry {
+    int32_t objIndex, chrIndex, walkIndex, baseline;
+
+    bool operator==(const ReferenceEntry& other) const {
+        return objIndex == other.objIndex && chrIndex == other.chrIndex &&
+               walkIndex == other.walkIndex && baseline == other.baseline;
+    }
+};
+
+struct ReferenceRoom {
+    std::vector<AGSObject> objects;
+    std::vector<AGSCharacter> characters;
+    int32_t player = 0;
+    std::array<int32_t, 16> areaBaselines{};  // index 1 to 15
+};
+
+struct ReferenceResult {
+    std::vector<ReferenceEntry> entries;  // N entries, sorted
+    std::vector<std::string> calls;       // as the stand-in engine logs them
+};
+
+ReferenceResult referenceThings(const ReferenceRoom& room);
+
+#endif
