@@ -9,8 +9,10 @@
 
 #include <cstdint>
 
-// rows: height pointers to width 32-bit words each. Needs radius >= 0.
-// Allocates nothing; cost per pixel does not depend on the radius.
+// rows: height pointers to width 32-bit words each. A negative radius, or a
+// width or height of 0 or less, leaves the rows untouched. The sums are
+// wide enough for every radius. Allocates nothing, keeps nothing, uses no
+// second pixel buffer; the cost per pixel does not depend on the radius.
 void boxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius);
 
 #endif

@@ -54,7 +54,8 @@ extern "C" void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgspr
         return;
     }
 
-    uint32_t* const* targetRows = reinterpret_cast<uint32_t* const*>(engine->GetRawBitmapSurface(target));
+    uint32_t* const* targetRows =
+        reinterpret_cast<uint32_t* const*>(engine->GetRawBitmapSurface(target));
     const uint32_t* const* sourceRows =
         reinterpret_cast<const uint32_t* const*>(engine->GetRawBitmapSurface(source));
     const uint8_t* const* maskRows = engine->GetRawBitmapSurface(mask);

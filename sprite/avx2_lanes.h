@@ -1,0 +1,108 @@
+// Eight lanes of 32 bits in AVX2 registers, for box_blur_lanes.h. Channel
+// values sit in the low byte of each lane; sums stay below 2^22. Only for
+// code compiled with AVX2 enabled.
+#ifndef VARNATHE_SPRITE_AVX2_LANES_H
+#define VARNATHE_SPRITE_AVX2_LANES_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+struct Avx2Lanes {
+    static constexpr int32_t count = 8;
+    using Vector = __m256i;
+    using Scale = __m256;
+
+    static Scale scale(float reciprocal) { return _mm256_set1_ps(reciprocal); }
+
+    static Vector load(const uint32_t* words) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    }
+    static void store(uint32_t* words, Vector value) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), value);
+    }
+    // Word `column` of rows[0] .. rows[7], lane k from rows[k].
+    static Vector gatherColumn(uint32_t* const* rows, int32_t column) {
+        return _mm256_set_epi32(
+            static_cast<int32_t>(rows[7][column]), static_cast<int32_t>(rows[6][column]),
+            static_cast<int32_t>(rows[5][column]), static_cast<int32_t>(rows[4][column]),
+            static_cast<int32_t>(rows[3][column]), static_cast<int32_t>(rows[2][column]),
+            static_cast<int32_t>(rows[1][column]), static_cast<int32_t>(rows[0][column]));
+    }
+    static void scatterColumn(uint32_t* const* rows, int32_t column, Vector words) {
+        const __m128i low = _mm256_castsi256_si128(words);
+        const __m128i high = _mm256_extracti128_si256(words, 1);
+        rows[0][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(low));
+        rows[1][column] = static_cast<uint32_t>(_mm_extract_epi32(low, 1));
+        rows[2][column] = static_cast<uint32_t>(_mm_extract_epi32(low, 2));
+        rows[3][column] = static_cast<uint32_t>(_mm_extract_epi32(low, 3));
+        rows[4][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(high));
+        rows[5][column] = static_cast<uint32_t>(_mm_extract_epi32(high, 1));
+        rows[6][column] = static_cast<uint32_t>(_mm_extract_epi32(high, 2));
+        rows[7][column] = static_cast<uint32_t>(_mm_extract_epi32(high, 3));
+    }
+    // Transposes the 8 x 8 words at columns column .. column + 7 of rows[0]
+    // .. rows[7] in place.
+    static void transposeBlock(uint32_t* const* rows, int32_t column) {
+        Vector row[8];
+        for (int k = 0; k < 8; ++k) {
+            row[k] = load(rows[k] + column);
+        }
+        Vector pairs[8];
+        for (int k = 0; k < 8; k += 2) {
+            pairs[k] = _mm256_unpacklo_epi32(row[k], row[k + 1]);
+            pairs[k + 1] = _mm256_unpackhi_epi32(row[k], row[k + 1]);
+        }
+        // quads[k]: columns k and k + 4 of four rows (0-3 for k < 4, 4-7 after).
+        Vector quads[8];
+        for (int half = 0; half < 8; half += 4) {
+            quads[half + 0] = _mm256_unpacklo_epi64(pairs[half + 0], pairs[half + 2]);
+            quads[half + 1] = _mm256_unpackhi_epi64(pairs[half + 0], pairs[half + 2]);
+            quads[half + 2] = _mm256_unpacklo_epi64(pairs[half + 1], pairs[half + 3]);
+            quads[half + 3] = _mm256_unpackhi_epi64(pairs[half + 1], pairs[half + 3]);
+        }
+        for (int k = 0; k < 4; ++k) {
+            store(rows[k] + column, _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x20));
+            store(rows[k + 4] + column, _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x31));
+        }
+    }
+
+    static Vector blue(Vector words) { return _mm256_and_si256(words, _mm256_set1_epi32(0xFF)); }
+    static Vector green(Vector words) {
+        const Vector pick =
+            _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1,
+                             -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+        return _mm256_shuffle_epi8(words, pick);
+    }
+    static Vector red(Vector words) {
+        const Vector pick =
+            _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1,
+                             -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+        return _mm256_shuffle_epi8(words, pick);
+    }
+    // Opaque words from channel values of at most 255.
+    static Vector join(Vector blue, Vector green, Vector red) {
+        const Vector alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        return _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)),
+            _mm256_or_si256(blue, alpha));
+    }
+
+    static Vector add(Vector a, Vector b) { return _mm256_add_epi32(a, b); }
+    static Vector subtract(Vector a, Vector b) { return _mm256_sub_epi32(a, b); }
+    // A channel value (< 2^16) times factor (< 2^15): the 16-bit products
+    // of the low halves, the high halves being zero.
+    static Vector times(Vector channel, int32_t factor) {
+        return _mm256_madd_epi16(channel, _mm256_set1_epi32(factor));
+    }
+    // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
+    static Vector divide(Vector sum, Scale reciprocal) {
+        return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), reciprocal));
+    }
+};
+
+}  // namespace
+
+#endif

@@ -1,0 +1,85 @@
+#include "blur_path.h"
+
+#include "blur_reciprocal.h"
+#include "box_blur_scalar.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#define VARNATHE_X86 1
+#include <cpuid.h>
+
+#include "box_blur_vector.h"
+#endif
+
+namespace {
+#if defined(VARNATHE_X86)
+// AVX2 needs the instructions and a system that saves the 256-bit
+// registers (XCR0 bits 1 and 2).
+bool processorRunsAvx2() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+        return false;
+    }
+    if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) {
+        return false;
+    }
+    unsigned savedLow = 0, savedHigh = 0;
+    __asm__("xgetbv" : "=a"(savedLow), "=d"(savedHigh) : "c"(0));
+    if ((savedLow & 6u) != 6u || __get_cpuid_max(0, nullptr) < 7) {
+        return false;
+    }
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return (ebx & bit_AVX2) != 0;
+}
+#endif
+}  // namespace
+
+bool canRunBlurPath(BlurPath path) {
+    switch (path) {
+        case BlurPath::Scalar:
+            return true;
+#if defined(VARNATHE_X86)
+        case BlurPath::Sse2:
+            return true;
+        case BlurPath::Avx2:
+            return processorRunsAvx2();
+#else
+        case BlurPath::Sse2:
+        case BlurPath::Avx2:
+            return false;
+#endif
+    }
+    return false;
+}
+
+BlurPath fastestBlurPath() {
+    if (canRunBlurPath(BlurPath::Avx2)) {
+        return BlurPath::Avx2;
+    }
+    if (canRunBlurPath(BlurPath::Sse2)) {
+        return BlurPath::Sse2;
+    }
+    return BlurPath::Scalar;
+}
+
+void boxBlurWith(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
+                 int32_t radius) {
+    if (width <= 0 || height <= 0 || radius < 0) {
+        return;
+    }
+    if (radius > maximumVectorRadius || !canRunBlurPath(path)) {
+        path = BlurPath::Scalar;
+    }
+    switch (path) {
+#if defined(VARNATHE_X86)
+        case BlurPath::Avx2:
+            avx2BoxBlur(rows, width, height, radius);
+            return;
+        case BlurPath::Sse2:
+            sse2BoxBlur(rows, width, height, radius);
+            return;
+#endif
+        default:
+            scalarBoxBlur(rows, width, height, radius);
+            return;
+    }
+}

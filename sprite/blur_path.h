@@ -1,0 +1,28 @@
+// The box blur's implementations ("paths"), all giving the same words, and
+// the choice among them. boxBlur (box_blur.h) runs the fastest one this
+// processor can run; boxBlurWith runs a chosen one, so that each can be
+// compared with the others and timed.
+#ifndef VARNATHE_SPRITE_BLUR_PATH_H
+#define VARNATHE_SPRITE_BLUR_PATH_H
+
+#include <cstdint>
+
+enum class BlurPath {
+    Scalar,  // portable, any radius
+    Sse2,    // four lines at once; every x86 processor the engine runs on
+    Avx2,    // eight lines at once, where the processor and system allow
+};
+
+// Whether this build and this processor can run the path. Asks the
+// processor on every call; keeps nothing.
+bool canRunBlurPath(BlurPath path);
+// The fastest path that canRunBlurPath allows.
+BlurPath fastestBlurPath();
+
+// boxBlur (box_blur.h) on the given path. A path that cannot run here, or a
+// radius above what the vector paths cover (maximumVectorRadius in
+// blur_reciprocal.h), runs the scalar path.
+void boxBlurWith(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
+                 int32_t radius);
+
+#endif

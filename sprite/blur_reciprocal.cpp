@@ -1,0 +1,36 @@
+#include "blur_reciprocal.h"
+
+namespace {
+// The neighbouring floats of a positive finite float.
+float nextAbove(float value) {
+    uint32_t bits;
+    __builtin_memcpy(&bits, &value, sizeof bits);
+    ++bits;
+    __builtin_memcpy(&value, &bits, sizeof bits);
+    return value;
+}
+
+float nextBelow(float value) {
+    uint32_t bits;
+    __builtin_memcpy(&bits, &value, sizeof bits);
+    --bits;
+    __builtin_memcpy(&value, &bits, sizeof bits);
+    return value;
+}
+
+// m * divisor in double is exact: 24 bits times at most 15 bits.
+bool reachesOne(float m, int32_t divisor) {
+    return static_cast<double>(m) * static_cast<double>(divisor) >= 1.0;
+}
+}  // namespace
+
+float blurReciprocal(int32_t divisor) {
+    float m = 1.0f / static_cast<float>(divisor);
+    while (!reachesOne(m, divisor)) {
+        m = nextAbove(m);
+    }
+    while (reachesOne(nextBelow(m), divisor)) {
+        m = nextBelow(m);
+    }
+    return m;
+}

@@ -1,0 +1,81 @@
+// Four lanes of 32 bits in SSE2 registers, for box_blur_lanes.h. Channel
+// values sit in the low byte of each lane; sums stay below 2^22.
+#ifndef VARNATHE_SPRITE_SSE2_LANES_H
+#define VARNATHE_SPRITE_SSE2_LANES_H
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace {
+
+struct Sse2Lanes {
+    static constexpr int32_t count = 4;
+    using Vector = __m128i;
+    using Scale = __m128;
+
+    static Scale scale(float reciprocal) { return _mm_set1_ps(reciprocal); }
+
+    static Vector load(const uint32_t* words) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+    }
+    static void store(uint32_t* words, Vector value) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words), value);
+    }
+    // Word `column` of rows[0] .. rows[3], lane k from rows[k].
+    static Vector gatherColumn(uint32_t* const* rows, int32_t column) {
+        return _mm_set_epi32(
+            static_cast<int32_t>(rows[3][column]), static_cast<int32_t>(rows[2][column]),
+            static_cast<int32_t>(rows[1][column]), static_cast<int32_t>(rows[0][column]));
+    }
+    static void scatterColumn(uint32_t* const* rows, int32_t column, Vector words) {
+        rows[0][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(words));
+        rows[1][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 4)));
+        rows[2][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 8)));
+        rows[3][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 12)));
+    }
+    // Transposes the 4 x 4 words at columns column .. column + 3 of rows[0]
+    // .. rows[3] in place.
+    static void transposeBlock(uint32_t* const* rows, int32_t column) {
+        const Vector row0 = load(rows[0] + column), row1 = load(rows[1] + column);
+        const Vector row2 = load(rows[2] + column), row3 = load(rows[3] + column);
+        const Vector low01 = _mm_unpacklo_epi32(row0, row1),
+                     high01 = _mm_unpackhi_epi32(row0, row1);
+        const Vector low23 = _mm_unpacklo_epi32(row2, row3),
+                     high23 = _mm_unpackhi_epi32(row2, row3);
+        store(rows[0] + column, _mm_unpacklo_epi64(low01, low23));
+        store(rows[1] + column, _mm_unpackhi_epi64(low01, low23));
+        store(rows[2] + column, _mm_unpacklo_epi64(high01, high23));
+        store(rows[3] + column, _mm_unpackhi_epi64(high01, high23));
+    }
+
+    static Vector blue(Vector words) { return _mm_and_si128(words, _mm_set1_epi32(0xFF)); }
+    static Vector green(Vector words) {
+        return _mm_and_si128(_mm_srli_epi32(words, 8), _mm_set1_epi32(0xFF));
+    }
+    static Vector red(Vector words) {
+        return _mm_and_si128(_mm_srli_epi32(words, 16), _mm_set1_epi32(0xFF));
+    }
+    // Opaque words from channel values of at most 255.
+    static Vector join(Vector blue, Vector green, Vector red) {
+        const Vector alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)),
+                            _mm_or_si128(blue, alpha));
+    }
+
+    static Vector add(Vector a, Vector b) { return _mm_add_epi32(a, b); }
+    static Vector subtract(Vector a, Vector b) { return _mm_sub_epi32(a, b); }
+    // A channel value (< 2^16) times factor (< 2^15): the 16-bit products
+    // of the low halves, the high halves being zero.
+    static Vector times(Vector channel, int32_t factor) {
+        return _mm_madd_epi16(channel, _mm_set1_epi32(factor));
+    }
+    // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
+    static Vector divide(Vector sum, Scale reciprocal) {
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), reciprocal));
+    }
+};
+
+}  // namespace
+
+#endif

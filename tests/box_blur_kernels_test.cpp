@@ -1,0 +1,233 @@
+// Every box blur path this processor can run, called directly on rows
+// without a host, against the literal algorithm: random sprites of many
+// shapes (so that every split between full strips or tiles and the words
+// left over is met), radii from 0 past both sides, and the radii where the
+// choice of sums and of division changes. The float reciprocal is checked
+// for every window size the vector paths use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "blur_path.h"
+#include "blur_reciprocal.h"
+#include "box_blur_oracle.h"
+
+namespace {
+
+// A sprite with each row in its own exactly sized block, as the host's.
+struct Pixels {
+    int32_t width, height;
+    std::vector<std::vector<uint32_t>> storage;
+    std::vector<uint32_t*> rows;
+
+    Pixels(int32_t w, int32_t h)
+        : width(w), height(h), storage(static_cast<size_t>(h), std::vector<uint32_t>(w)) {
+        pointAtRows();
+    }
+    Pixels(const Pixels& other)
+        : width(other.width), height(other.height), storage(other.storage) {
+        pointAtRows();
+    }
+    Pixels& operator=(const Pixels&) = delete;
+
+    void pointAtRows() {
+        for (auto& row : storage) {
+            rows.push_back(row.data());
+        }
+    }
+    void fill(std::mt19937& random) {
+        for (auto& row : storage) {
+            for (auto& word : row) {
+                word = static_cast<uint32_t>(random());
+            }
+        }
+    }
+    void fill(uint32_t word) {
+        for (auto& row : storage) {
+            row.assign(row.size(), word);
+        }
+    }
+    bool operator==(const Pixels& other) const { return storage == other.storage; }
+};
+
+const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2};
+
+std::string nameOf(BlurPath path) {
+    switch (path) {
+        case BlurPath::Scalar:
+            return "scalar";
+        case BlurPath::Sse2:
+            return "SSE2";
+        case BlurPath::Avx2:
+            return "AVX2";
+    }
+    return "?";
+}
+
+std::vector<BlurPath> runnablePaths() {
+    std::vector<BlurPath> paths;
+    for (BlurPath path : allPaths) {
+        if (canRunBlurPath(path)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+// The first differing word, or "" when the two agree.
+std::string firstDifference(const Pixels& actual, const Pixels& expected) {
+    for (int32_t y = 0; y < expected.height; ++y) {
+        for (int32_t x = 0; x < expected.width; ++x) {
+            if (actual.storage[y][x] != expected.storage[y][x]) {
+                char text[96];
+                snprintf(text, sizeof text, "(%d, %d): %08X, expected %08X", x, y,
+                         actual.storage[y][x], expected.storage[y][x]);
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
+void expectPathMatchesOracle(BlurPath path, const Pixels& start, int32_t radius) {
+    Pixels expected = start;
+    literalBoxBlur(expected.rows.data(), expected.width, expected.height, radius);
+    Pixels actual = start;
+    boxBlurWith(path, actual.rows.data(), actual.width, actual.height, radius);
+    EXPECT_EQ(firstDifference(actual, expected), "")
+        << nameOf(path) << " path, " << start.width << " x " << start.height << ", radius "
+        << radius;
+}
+
+TEST(BoxBlurPaths, ScalarAndSse2RunOnEveryX86Build) {
+    EXPECT_TRUE(canRunBlurPath(BlurPath::Scalar));
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_TRUE(canRunBlurPath(BlurPath::Sse2));
+    EXPECT_NE(fastestBlurPath(), BlurPath::Scalar);
+#endif
+    EXPECT_TRUE(canRunBlurPath(fastestBlurPath()));
+}
+
+// Widths and heights from 1 to 19 meet every remainder of 8 and 4, with
+// radii from 0 to past both sides.
+TEST(BoxBlurPaths, SmallSpritesOfEveryShapeMatchTheLiteralBlur) {
+    std::mt19937 random(20261222);
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t height = 1; height <= 19; ++height) {
+            for (int32_t width = 1; width <= 19; ++width) {
+                Pixels start(width, height);
+                start.fill(random);
+                for (int32_t radius : {0, 1, 2, 3, 5, 8, width, height, width + height + 3}) {
+                    expectPathMatchesOracle(path, start, radius);
+                }
+            }
+        }
+    }
+}
+
+// Lines far longer than the radius, and a radius longer than one side only.
+TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
+    std::mt19937 random(7);
+    struct Shape {
+        int32_t width, height;
+    };
+    const Shape shapes[] = {{1, 300}, {300, 1}, {67, 45}, {128, 24}, {33, 129}, {200, 7}};
+    for (BlurPath path : runnablePaths()) {
+        for (const Shape& shape : shapes) {
+            Pixels start(shape.width, shape.height);
+            start.fill(random);
+            for (int32_t radius : {1, 4, 10, 31, 100, 299, 1000}) {
+                expectPathMatchesOracle(path, start, radius);
+            }
+        }
+    }
+}
+
+// Around the largest radius of the vector paths the sums of white reach
+// their largest values, and a radius beyond it leaves the vector paths.
+TEST(BoxBlurPaths, LargestVectorRadiusAndBeyondMatchTheLiteralBlur) {
+    std::mt19937 random(99);
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t radius :
+             {maximumVectorRadius - 1, maximumVectorRadius, maximumVectorRadius + 1}) {
+            Pixels white(13, 9);
+            white.fill(0x00FFFFFFu);
+            expectPathMatchesOracle(path, white, radius);
+            Pixels noise(17, 11);
+            noise.fill(random);
+            expectPathMatchesOracle(path, noise, radius);
+        }
+    }
+}
+
+// (2r + 1) * 255 fits 32 unsigned bits up to r = 8,421,504 exactly; white
+// makes every sum that large, so one radius more must switch to 64 bits.
+TEST(BoxBlurPaths, HugeRadiiKeepExactSums) {
+    std::mt19937 random(5);
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t radius : {4210751, 4210752, 8421504, 8421505, 100000000, INT32_MAX}) {
+            Pixels white(3, 2);
+            white.fill(0xFFFFFFFFu);
+            expectPathMatchesOracle(path, white, radius);
+            Pixels noise(4, 3);
+            noise.fill(random);
+            expectPathMatchesOracle(path, noise, radius);
+        }
+    }
+}
+
+// A negative radius or an empty sprite leaves the words as they are.
+TEST(BoxBlurPaths, NegativeRadiusAndEmptySpritesChangeNothing) {
+    std::mt19937 random(3);
+    for (BlurPath path : allPaths) {
+        Pixels sprite(5, 4);
+        sprite.fill(random);
+        const Pixels before = sprite;
+        for (int32_t radius : {-1, INT32_MIN}) {
+            boxBlurWith(path, sprite.rows.data(), 5, 4, radius);
+            EXPECT_TRUE(sprite == before) << nameOf(path) << ", radius " << radius;
+        }
+        boxBlurWith(path, sprite.rows.data(), 0, 4, 2);
+        boxBlurWith(path, sprite.rows.data(), 5, 0, 2);
+        boxBlurWith(path, sprite.rows.data(), -3, 4, 2);
+        EXPECT_TRUE(sprite == before) << nameOf(path);
+    }
+}
+
+// The quotient of the vector paths, truncate(float(T) * m), is floor(T / n)
+// for every sum T in 0 .. 255n. It grows with T, so it is enough that it
+// reaches k at T = k * n and stays below k + 1 at T = k * n + n - 1.
+TEST(BlurReciprocal, DividesExactlyForEveryVectorWindowSize) {
+    int failures = 0;
+    for (int32_t n = 1; n <= maximumVectorDivisor && failures < 5; n += 2) {
+        const float m = blurReciprocal(n);
+        for (int32_t k = 0; k <= 255; ++k) {
+            const int32_t low = k * n;
+            const int32_t high = k == 255 ? low : low + n - 1;
+            const int32_t atLow = static_cast<int32_t>(static_cast<float>(low) * m);
+            const int32_t atHigh = static_cast<int32_t>(static_cast<float>(high) * m);
+            if (atLow != k || atHigh != k) {
+                ADD_FAILURE() << "n " << n << ", k " << k << ": " << atLow << ", " << atHigh;
+                ++failures;
+                break;
+            }
+        }
+    }
+}
+
+// The smallest float at or above 1/n: m * n >= 1 and the float below it
+// falls short.
+TEST(BlurReciprocal, IsTheSmallestFloatAtOrAboveOneOverN) {
+    for (int32_t n : {1, 3, 5, 7, 21, 2001, 16381, maximumVectorDivisor}) {
+        const float m = blurReciprocal(n);
+        EXPECT_GE(static_cast<double>(m) * n, 1.0) << n;
+        EXPECT_LT(static_cast<double>(std::nextafter(m, 0.0f)) * n, 1.0) << n;
+    }
+}
+
+}  // namespace
