@@ -164,15 +164,15 @@ Scene demoScene() {
     room.objects[demoGlassObject] = object(112, 150, glassSprite);
 
     room.characters.resize(4);
-    room.characters[demoPlayer] = character(40, 178, playerSprite, demoRoomNumber);
+    room.characters[demoPlayer] = character(36, 180, playerSprite, demoRoomNumber);
     room.characters[demoGuard] = character(190, 172, guardSprite, demoRoomNumber);
     room.characters[demoVisitor] = character(150, 170, guardSprite, demoRoomNumber + 1);
     room.characters[demoGhost] = character(300, 170, playerSprite, demoRoomNumber);
     room.characters[demoGhost].record.transparency = 100;
     room.player = demoPlayer;
 
-    for (int32_t step = 0; step < 6; ++step) {
-        scene.walk.push_back({40 + 12 * step, 178 - 10 * step});
+    for (int32_t step = 0; step < 8; ++step) {
+        scene.walk.push_back({36 + 8 * step, 180 - 8 * step});
     }
     scene.frameBlur = FrameBlur{0, 3};
     return scene;

@@ -1,0 +1,122 @@
+// The preview's drawing rules: how a sprite pixel lands on a frame pixel,
+// where a thing's sprite goes, and that drawing cuts off what lies outside
+// the frame.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "compose.h"
+
+namespace {
+struct BlendCase {
+    const char* what;
+    uint32_t frame;
+    uint32_t sprite;
+    uint32_t expected;
+};
+
+TEST(BlendPixel, FollowsTheAlphaRule) {
+    const BlendCase cases[] = {
+        {"alpha 0 draws nothing, whatever the colour", 0xFF102030u, 0x00FFFFFFu, 0xFF102030u},
+        {"alpha 255 replaces the frame pixel", 0xFF102030u, 0xFFA0B0C0u, 0xFFA0B0C0u},
+        // (200 * 128 + 0 * 127 + 127) / 255 = 100, (0 * 128 + 100 * 127 + 127) / 255 = 50
+        {"alpha 128 mixes each channel, rounded", 0xFF006400u, 0x800000C8u, 0xFF003264u},
+        // (255 * 1 + 0 * 254 + 127) / 255 = 1
+        {"alpha 1 moves a channel by the rounding only", 0xFF000000u, 0x01FFFFFFu, 0xFF010101u},
+        // (0 * 254 + 255 * 1 + 127) / 255 = 1
+        {"alpha 254 keeps a trace of the frame", 0xFFFFFFFFu, 0xFE000000u, 0xFF010101u},
+    };
+    for (const BlendCase& c : cases) {
+        EXPECT_EQ(blendPixel(c.frame, c.sprite), c.expected) << c.what;
+    }
+}
+
+TEST(Placement, ObjectsHangFromTheBottomLeftCharactersFromTheBottomCentre) {
+    AGSBitmap odd("sprite", 5, 7, 32);
+    const Placement object = objectPlacement(10, 20, odd);
+    EXPECT_EQ(object.left, 10);
+    EXPECT_EQ(object.top, 13);
+    const Placement character = characterPlacement(10, 20, odd);
+    EXPECT_EQ(character.left, 8);  // 5 / 2 rounds down
+    EXPECT_EQ(character.top, 13);
+}
+
+// A 3 x 2 sprite of distinct opaque pixels.
+AGSBitmap numberedSprite() {
+    AGSBitmap sprite("sprite", 3, 2, 32);
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < 3; ++x) {
+            sprite.setPixel(x, y, 0xFF000000u | static_cast<uint32_t>(1 + x + 3 * y));
+        }
+    }
+    return sprite;
+}
+
+// What drawBitmap must leave at each frame pixel, worked out pixel by pixel.
+uint32_t expectedAt(int32_t x, int32_t y, int32_t left, int32_t top, uint32_t blank) {
+    const int32_t sx = x - left, sy = y - top;
+    if (sx < 0 || sx >= 3 || sy < 0 || sy >= 2) {
+        return blank;
+    }
+    return 0xFF000000u | static_cast<uint32_t>(1 + sx + 3 * sy);
+}
+
+TEST(DrawBitmap, CutsOffWhatLiesOutsideTheFrame) {
+    struct At {
+        int32_t left, top;
+    };
+    const At positions[] = {{0, 0}, {2, 2}, {-2, -1}, {3, 3}, {-3, 0}, {4, 0}, {0, 4}};
+    const AGSBitmap sprite = numberedSprite();
+    const uint32_t blank = 0xFF777777u;
+    for (const At& at : positions) {
+        AGSBitmap frame("frame", 4, 4, 32);
+        fill(frame, blank);
+        drawBitmap(frame, sprite, at.left, at.top);
+        for (int32_t y = 0; y < 4; ++y) {
+            for (int32_t x = 0; x < 4; ++x) {
+                EXPECT_EQ(frame.pixel(x, y), expectedAt(x, y, at.left, at.top, blank))
+                    << "sprite at (" << at.left << ", " << at.top << "), pixel (" << x << ", " << y
+                    << ")";
+            }
+        }
+    }
+}
+
+TEST(DrawBitmap, PositionsAtTheEndsOfTheRangeDrawNothingAndDoNotWrap) {
+    const AGSBitmap sprite = numberedSprite();
+    const int32_t extremes[] = {INT_MIN, INT_MIN + 1, INT_MAX - 1, INT_MAX};
+    for (int32_t left : extremes) {
+        for (int32_t top : extremes) {
+            AGSBitmap frame("frame", 4, 4, 32);
+            fill(frame, 0xFF777777u);
+            drawBitmap(frame, sprite, left, top);
+            for (int32_t y = 0; y < 4; ++y) {
+                for (int32_t x = 0; x < 4; ++x) {
+                    ASSERT_EQ(frame.pixel(x, y), 0xFF777777u) << left << ", " << top;
+                }
+            }
+        }
+    }
+}
+
+TEST(DrawBitmap, ASpriteOfAnotherDepthDrawsNothing) {
+    AGSBitmap frame("frame", 2, 2, 32);
+    fill(frame, 0xFF777777u);
+    AGSBitmap mask("mask", 2, 2, 8);
+    mask.setByte(0, 0, 0xFF);
+    drawBitmap(frame, mask, 0, 0);
+    EXPECT_EQ(frame.pixel(0, 0), 0xFF777777u);
+}
+
+TEST(ContactSheet, PutsFramesSideBySideWithAGap) {
+    Picture first{2, 1, {1u, 2u}};
+    Picture second{1, 2, {3u, 4u}};
+    const Picture sheet = contactSheet({first, second}, 1);
+    ASSERT_EQ(sheet.width, 4);
+    ASSERT_EQ(sheet.height, 2);
+    const uint32_t gap = sheet.at(2, 0);
+    const std::vector<uint32_t> expected = {1u, 2u, gap, 3u, gap, gap, gap, 4u};
+    EXPECT_EQ(sheet.pixels, expected);
+    EXPECT_NE(gap, 1u);
+}
+}  // namespace

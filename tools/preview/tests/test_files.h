@@ -1,0 +1,38 @@
+// Files for the preview's tests: a fresh folder per test, and PNG pictures
+// made in memory.
+#ifndef VARNATHE_PREVIEW_TESTS_TEST_FILES_H
+#define VARNATHE_PREVIEW_TESTS_TEST_FILES_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// An empty folder of its own under the temporary folder, removed with
+// everything in it at the end of its life.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return folder; }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    void write(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path folder;
+};
+
+// A width x height RGBA PNG, every pixel the 32-bit word `pixel` (blue in
+// bits 0-7 ... alpha in 24-31).
+std::vector<uint8_t> rgbaPng(int32_t width, int32_t height, uint32_t pixel);
+// A greyscale PNG of one byte a pixel, row by row.
+std::vector<uint8_t> greyPng(int32_t width, int32_t height, const std::vector<uint8_t>& bytes);
+// Only the signature and the header chunk of a PNG: enough for a reader
+// that refuses the picture before decoding it.
+std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height, uint8_t bitDepth,
+                                   uint8_t colourType);
+
+#endif
