@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Reads the built plugin with the toolchain's own tools and checks that it
-# exports exactly the allowed names, undecorated, and (for Windows) that it is
-# a 32-bit PE DLL importing only DLLs that a stock Windows has.
-#   check_library.sh linux|windows LIBRARY EXPORTS_LIST IMPORTS_LIST
+# exports exactly the allowed names, undecorated, that it imports no heap
+# allocation function, and (for Windows) that it is a 32-bit PE DLL
+# importing only DLLs that a stock Windows has.
+#   check_library.sh linux|linux-sanitized|windows LIBRARY EXPORTS_LIST IMPORTS_LIST
+# linux-sanitized: a library built with ASan and UBSan also exports the type
+# information of the function types it calls through pointers (_ZTIF...,
+# _ZTSF..., for UBSan's function check) and any sanitizer or coverage
+# symbols (__asan..., __ubsan..., __sancov..., __sanitizer...); exactly
+# those are set aside before the exports are compared.
 set -euo pipefail
 kind=$1 library=$2 exports=$3 imports=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -21,9 +27,21 @@ if [ "$kind" = windows ]; then
         grep -qixF "$dll" "$imports" || fail "$library imports $dll, which is not allowed"
     done <<<"$used"
     echo "imports: $(tr '\n' ' ' <<<"$used")"
+    # Member names of the import tables, one per line.
+    functions=$(sed -n '/^\s*DLL Name:/,/^$/s/^\s*[0-9a-f]\+\s\+[0-9]\+\s\+\(\S\+\)$/\1/p' <<<"$dump")
 else
     actual=$(nm -D --defined-only "$library" | awk '{print $3}' | sort)
+    if [ "$kind" = linux-sanitized ]; then
+        actual=$(grep -Ev '^(_ZT[IS]F|__(asan|ubsan|sancov|sanitizer))' <<<"$actual" || true)
+    fi
+    functions=$(nm -D --undefined-only "$library" | awk '{print $NF}' | sed 's/@.*//')
 fi
+# Heap allocation, whether from the C library, the C++ library (operator new
+# and delete in their Itanium and 32-bit mangled forms) or Windows itself.
+allocation='^_*(malloc|calloc|realloc|free|aligned_alloc|posix_memalign|memalign|valloc|pvalloc|strdup|strndup|_aligned_malloc|_Zn[wa][jmy].*|_Zd[la]Pv.*|HeapAlloc|HeapReAlloc|LocalAlloc|GlobalAlloc|VirtualAlloc|CoTaskMemAlloc)$'
+allocating=$(grep -E "$allocation" <<<"$functions" || true)
+[ -z "$allocating" ] || fail "$library imports heap allocation: $(tr '\n' ' ' <<<"$allocating")"
+echo "imported functions: $(wc -w <<<"$functions") checked, none allocates"
 expected=$(sort "$exports")
 if [ "$actual" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
