@@ -1,5 +1,6 @@
 #include "scene_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -268,13 +269,16 @@ void SceneReader::readCharacters(const Json& scene, Room& room, int32_t roomNumb
 
 void SceneReader::checkListedCount(const Room& room) const {
     const int32_t playerRoom = room.characters[static_cast<size_t>(room.player)].record.room;
-    int64_t listed = 0;
-    for (const RoomObject& object : room.objects) {
-        listed += object.record.on != 0 && object.record.transparent < 100 ? 1 : 0;
-    }
-    for (const RoomCharacter& character : room.characters) {
-        listed += character.record.room == playerRoom && character.record.transparency < 100;
-    }
+    const auto shownObjects =
+        std::count_if(room.objects.begin(), room.objects.end(), [](const RoomObject& object) {
+            return object.record.on != 0 && object.record.transparent < 100;
+        });
+    const auto shownCharacters = std::count_if(room.characters.begin(), room.characters.end(),
+                                               [playerRoom](const RoomCharacter& character) {
+                                                   return character.record.room == playerRoom &&
+                                                          character.record.transparency < 100;
+                                               });
+    const int64_t listed = shownObjects + shownCharacters;
     if (listed > listedThingCapacity) {
         fail("objects, characters",
              std::to_string(listed) + " shown objects and characters; the draw-order list holds " +

@@ -16,11 +16,16 @@
 #define processId getpid
 #endif
 
-ScratchFolder::ScratchFolder() {
+namespace {
+std::filesystem::path freshFolderName() {
     static std::atomic<int> folders{0};
-    folder =
-        std::filesystem::temp_directory_path() /
-        ("varnathe-preview-test-" + std::to_string(processId()) + "-" + std::to_string(folders++));
+    return std::filesystem::temp_directory_path() /
+           ("varnathe-preview-test-" + std::to_string(processId()) + "-" +
+            std::to_string(folders++));
+}
+}  // namespace
+
+ScratchFolder::ScratchFolder() : folder(freshFolderName()) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
 }
