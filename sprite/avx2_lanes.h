@@ -90,6 +90,16 @@ struct Avx2Lanes {
             _mm256_or_si256(blue, alpha));
     }
 
+    static Vector zero() { return _mm256_setzero_si256(); }
+    // Blue in the low and red in the high 16 bits of each lane.
+    static Vector blueAndRed(Vector words) {
+        return _mm256_and_si256(words, _mm256_set1_epi32(0x00FF00FF));
+    }
+    static Vector lowHalves(Vector pairs) {
+        return _mm256_and_si256(pairs, _mm256_set1_epi32(0xFFFF));
+    }
+    static Vector highHalves(Vector pairs) { return _mm256_srli_epi32(pairs, 16); }
+
     static Vector add(Vector a, Vector b) { return _mm256_add_epi32(a, b); }
     static Vector subtract(Vector a, Vector b) { return _mm256_sub_epi32(a, b); }
     // A channel value (< 2^16) times factor (< 2^15): the 16-bit products

@@ -73,109 +73,157 @@ typename Lanes::Vector joinChannels(ChannelVectors<Lanes> means) {
 inline int32_t atMost(int32_t value, int32_t limit) {
     return value < limit ? value : limit;
 }
+inline int32_t atLeast(int32_t value, int32_t limit) {
+    return value > limit ? value : limit;
+}
 
-// Blurs `Lanes::count` lines of the given length in place through `line`
-// (at(i): the words at position i of every lane; set(i, words)).
-template <typename Lanes, typename Line>
+// Blurs `groups` x `Lanes::count` lines of the given length in place through
+// `line` (at(g, i): the words at position i of every lane of group g;
+// set(g, i, words)). Groups run interleaved so that the steps of one hide
+// the latency of the other's.
+template <typename Lanes, int groups, typename Line>
 void blurLanes(const Line& line, int32_t length, int32_t radius, typename Lanes::Scale reciprocal) {
     using Channels = ChannelVectors<Lanes>;
     const int32_t last = length - 1;
     const int32_t reach = atMost(radius, last);
 
-    const Channels first = splitChannels<Lanes>(line.at(0));
-    Channels right = first;
-    for (int32_t i = 1; i <= reach; ++i) {
-        right = right + splitChannels<Lanes>(line.at(i));
+    Channels total[groups];
+    {
+        Channels first[groups], right[groups];
+        for (int g = 0; g < groups; ++g) {
+            first[g] = splitChannels<Lanes>(line.at(g, 0));
+            right[g] = first[g];
+        }
+        // Blue and red are summed as the two 16-bit halves of each lane, at
+        // most 256 values of at most 255 at a time, then added to the sums.
+        for (int32_t start = 1; start <= reach; start += 256) {
+            const int32_t end = atMost(reach - start, 255) + start;
+            typename Lanes::Vector blueAndRed[groups], green[groups];
+            for (int g = 0; g < groups; ++g) {
+                blueAndRed[g] = Lanes::zero();
+                green[g] = Lanes::zero();
+            }
+            for (int32_t i = start; i <= end; ++i) {
+                for (int g = 0; g < groups; ++g) {
+                    const typename Lanes::Vector words = line.at(g, i);
+                    blueAndRed[g] = Lanes::add(blueAndRed[g], Lanes::blueAndRed(words));
+                    green[g] = Lanes::add(green[g], Lanes::green(words));
+                }
+            }
+            for (int g = 0; g < groups; ++g) {
+                right[g] = right[g] + Channels{Lanes::lowHalves(blueAndRed[g]), green[g],
+                                               Lanes::highHalves(blueAndRed[g])};
+            }
+        }
+        const int32_t firstAhead = atMost(radius + 1, last);
+        for (int g = 0; g < groups; ++g) {
+            right[g] =
+                right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
+            const Channels result =
+                quotients<Lanes>(timesFactor(first[g], radius) + right[g], reciprocal);
+            line.set(g, 0, joinChannels(result));
+            if (last > 0) {
+                right[g] = right[g] - first[g] + splitChannels<Lanes>(line.at(g, firstAhead));
+                total[g] = timesFactor(result, radius) + right[g];
+            }
+        }
     }
-    right = right + timesFactor(splitChannels<Lanes>(line.at(last)), radius - reach);
-    Channels total = timesFactor(first, radius) + right;
-
-    const Channels firstResult = quotients<Lanes>(total, reciprocal);
-    line.set(0, joinChannels(firstResult));
-    if (last == 0) {
-        return;
-    }
-    right = right - first + splitChannels<Lanes>(line.at(atMost(radius + 1, last)));
-    total = timesFactor(firstResult, radius) + right;
-
-    for (int32_t i = 1;; ++i) {
-        const Channels before = splitChannels<Lanes>(line.at(i));
-        const Channels result = quotients<Lanes>(total, reciprocal);
-        line.set(i, joinChannels(result));
+    for (int32_t i = 1; i <= last; ++i) {
+        Channels result[groups];
+        for (int g = 0; g < groups; ++g) {
+            const Channels before = splitChannels<Lanes>(line.at(g, i));
+            result[g] = quotients<Lanes>(total[g], reciprocal);
+            total[g] = total[g] + result[g] - before;
+            line.set(g, i, joinChannels(result[g]));
+        }
         if (i == last) {
             return;
         }
-        const Channels ahead = splitChannels<Lanes>(line.at(atMost(i + radius + 1, last)));
-        const Channels leaving =
-            i - radius <= 0 ? firstResult : splitChannels<Lanes>(line.at(i - radius));
-        total = total + result + (ahead - before - leaving);
+        const int32_t ahead = atMost(i + radius + 1, last);
+        const int32_t leaving = atLeast(i - radius, 0);
+        for (int g = 0; g < groups; ++g) {
+            total[g] = total[g] + (splitChannels<Lanes>(line.at(g, ahead)) -
+                                   splitChannels<Lanes>(line.at(g, leaving)));
+        }
     }
 }
 
-// Lanes: columns column .. column + count - 1; position i: row i.
+// Lanes: columns column + g * count .. + count - 1 of group g; position i:
+// row i.
 template <typename Lanes>
-struct ColumnTile {
+struct ColumnTiles {
     uint32_t* const* rows;
     int32_t column;
 
-    typename Lanes::Vector at(int32_t i) const { return Lanes::load(rows[i] + column); }
-    void set(int32_t i, typename Lanes::Vector words) const {
-        Lanes::store(rows[i] + column, words);
+    typename Lanes::Vector at(int g, int32_t i) const {
+        return Lanes::load(rows[i] + column + g * Lanes::count);
+    }
+    void set(int g, int32_t i, typename Lanes::Vector words) const {
+        Lanes::store(rows[i] + column + g * Lanes::count, words);
     }
 };
 
-// Lanes: the strip's rows; position i: column i, transposed in place up to
-// blockedWidth, as it is in the rows from there on.
+// Lanes: rows g * count .. + count - 1 of the strips; position i: column i,
+// transposed in place up to blockedWidth, as it is in the rows from there
+// on.
 template <typename Lanes>
-struct TransposedStrip {
+struct TransposedStrips {
     uint32_t* const* rows;
     int32_t blockedWidth;
 
-    typename Lanes::Vector at(int32_t i) const {
+    typename Lanes::Vector at(int g, int32_t i) const {
+        uint32_t* const* strip = rows + g * Lanes::count;
         if (i < blockedWidth) {
             const int32_t inBlock = i & (Lanes::count - 1);
-            return Lanes::load(rows[inBlock] + (i - inBlock));
+            return Lanes::load(strip[inBlock] + (i - inBlock));
         }
-        return Lanes::gatherColumn(rows, i);
+        return Lanes::gatherColumn(strip, i);
     }
-    void set(int32_t i, typename Lanes::Vector words) const {
+    void set(int g, int32_t i, typename Lanes::Vector words) const {
+        uint32_t* const* strip = rows + g * Lanes::count;
         if (i < blockedWidth) {
             const int32_t inBlock = i & (Lanes::count - 1);
-            Lanes::store(rows[inBlock] + (i - inBlock), words);
+            Lanes::store(strip[inBlock] + (i - inBlock), words);
         } else {
-            Lanes::scatterColumn(rows, i, words);
+            Lanes::scatterColumn(strip, i, words);
         }
     }
 };
 
-// The horizontal pass over whole strips of rows from firstRow on; returns
-// the first row left undone.
-template <typename Lanes>
+// The horizontal pass over whole strips of `groups` x count rows from
+// firstRow on; returns the first row left undone.
+template <typename Lanes, int groups>
 int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                       int32_t radius, typename Lanes::Scale reciprocal) {
+    constexpr int32_t stripHeight = groups * Lanes::count;
     const int32_t blockedWidth = width - width % Lanes::count;
     int32_t y = firstRow;
-    for (; height - y >= Lanes::count; y += Lanes::count) {
-        uint32_t* const* strip = rows + y;
-        for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
-            Lanes::transposeBlock(strip, column);
+    for (; height - y >= stripHeight; y += stripHeight) {
+        for (int32_t strip = y; strip < y + stripHeight; strip += Lanes::count) {
+            for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
+                Lanes::transposeBlock(rows + strip, column);
+            }
         }
-        blurLanes<Lanes>(TransposedStrip<Lanes>{strip, blockedWidth}, width, radius, reciprocal);
-        for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
-            Lanes::transposeBlock(strip, column);
+        blurLanes<Lanes, groups>(TransposedStrips<Lanes>{rows + y, blockedWidth}, width, radius,
+                                 reciprocal);
+        for (int32_t strip = y; strip < y + stripHeight; strip += Lanes::count) {
+            for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
+                Lanes::transposeBlock(rows + strip, column);
+            }
         }
     }
     return y;
 }
 
-// The vertical pass over whole tiles of columns from firstColumn on;
-// returns the first column left undone.
-template <typename Lanes>
+// The vertical pass over whole tiles of `groups` x count columns from
+// firstColumn on; returns the first column left undone.
+template <typename Lanes, int groups>
 int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
                         int32_t radius, typename Lanes::Scale reciprocal) {
+    constexpr int32_t tileWidth = groups * Lanes::count;
     int32_t x = firstColumn;
-    for (; width - x >= Lanes::count; x += Lanes::count) {
-        blurLanes<Lanes>(ColumnTile<Lanes>{rows, x}, height, radius, reciprocal);
+    for (; width - x >= tileWidth; x += tileWidth) {
+        blurLanes<Lanes, groups>(ColumnTiles<Lanes>{rows, x}, height, radius, reciprocal);
     }
     return x;
 }

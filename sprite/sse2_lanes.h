@@ -63,6 +63,14 @@ struct Sse2Lanes {
                             _mm_or_si128(blue, alpha));
     }
 
+    static Vector zero() { return _mm_setzero_si128(); }
+    // Blue in the low and red in the high 16 bits of each lane.
+    static Vector blueAndRed(Vector words) {
+        return _mm_and_si128(words, _mm_set1_epi32(0x00FF00FF));
+    }
+    static Vector lowHalves(Vector pairs) { return _mm_and_si128(pairs, _mm_set1_epi32(0xFFFF)); }
+    static Vector highHalves(Vector pairs) { return _mm_srli_epi32(pairs, 16); }
+
     static Vector add(Vector a, Vector b) { return _mm_add_epi32(a, b); }
     static Vector subtract(Vector a, Vector b) { return _mm_sub_epi32(a, b); }
     // A channel value (< 2^16) times factor (< 2^15): the 16-bit products

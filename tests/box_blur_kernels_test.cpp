@@ -145,6 +145,14 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
                 expectPathMatchesOracle(path, start, radius);
             }
         }
+        // White lines long enough that partial sums reach past 16 bits.
+        for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}}) {
+            Pixels white(shape.width, shape.height);
+            white.fill(0xFFFFFFFFu);
+            for (int32_t radius : {300, 1000}) {
+                expectPathMatchesOracle(path, white, radius);
+            }
+        }
     }
 }
 
