@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             uint32_t word;
-            std::memcpy(&word, before[static_cast<size_t>(y)].data() + 4 * x, 4);
+            std::memcpy(&word, before[static_cast<size_t>(y)].data() + 4 * static_cast<size_t>(x),
+                        4);
             expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = word;
         }
         expectedRows.push_back(expected[static_cast<size_t>(y)].data());

@@ -55,7 +55,7 @@ void fill(AGSBitmap* bitmap, FuzzInput& input) {
 
 uint32_t wordAt(const std::vector<std::vector<uint8_t>>& rows, int32_t x, int32_t y) {
     uint32_t word;
-    std::memcpy(&word, rows[static_cast<size_t>(y)].data() + 4 * x, 4);
+    std::memcpy(&word, rows[static_cast<size_t>(y)].data() + 4 * static_cast<size_t>(x), 4);
     return word;
 }
 }  // namespace
@@ -144,8 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     expectedCalls.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
                     if (room.walkBehindBaselines[area] == walkbehindBaseline) {
                         const uint32_t word = wordAt(sourceBefore, x, y);
-                        std::memcpy(expectedTarget[static_cast<size_t>(y)].data() + 4 * x, &word,
-                                    4);
+                        std::memcpy(expectedTarget[static_cast<size_t>(y)].data() +
+                                        4 * static_cast<size_t>(x),
+                                    &word, 4);
                     }
                 }
             }

@@ -6,7 +6,7 @@
 #include "script_functions.h"
 
 // A script function's address as RegisterScriptFunction takes it.
-#define SCRIPT_FUNCTION(name) {#name, reinterpret_cast<void*>(&name)}
+#define SCRIPT_FUNCTION(name) {#name, reinterpret_cast<void*>(&(name))}
 
 const ScriptRegistration scriptRegistrations[] = {
     SCRIPT_FUNCTION(DrawBoxBlur), SCRIPT_FUNCTION(ReadWalkBehindIntoSprite),

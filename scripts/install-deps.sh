@@ -9,6 +9,7 @@ packages=(
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     wine wine32:i386
     libstb-dev nlohmann-json3-dev
+    g++-multilib libclang-rt-14-dev clang-tidy cppcheck
 )
 
 missing=()

@@ -15,10 +15,10 @@ AGSBitmap::AGSBitmap(std::string bitmapName, int32_t w, int32_t h, int32_t depth
 
 uint32_t AGSBitmap::pixel(int32_t x, int32_t y) const {
     uint32_t word;
-    std::memcpy(&word, rows[y] + 4 * x, 4);
+    std::memcpy(&word, rows[y] + 4 * static_cast<size_t>(x), 4);
     return word;
 }
 
 void AGSBitmap::setPixel(int32_t x, int32_t y, uint32_t word) {
-    std::memcpy(rows[y] + 4 * x, &word, 4);
+    std::memcpy(rows[y] + 4 * static_cast<size_t>(x), &word, 4);
 }
