@@ -62,13 +62,16 @@ extern "C" void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgspr
 
     const int32_t width = smallest(targetExtent.width, sourceExtent.width, maskExtent.width);
     const int32_t height = smallest(targetExtent.height, sourceExtent.height, maskExtent.height);
+    // Held in a local so that the loop does not read the module state again
+    // after every host call.
+    IAGSEngine* const host = engine;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* maskRow = maskRows[y];
         const uint32_t* sourceRow = sourceRows[y];
         uint32_t* targetRow = targetRows[y];
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t area = maskRow[x];
-            if (area != 0 && engine->GetWalkbehindBaseline(area) == walkbehindBaseline) {
+            if (area != 0 && host->GetWalkbehindBaseline(area) == walkbehindBaseline) {
                 targetRow[x] = sourceRow[x];
             }
         }

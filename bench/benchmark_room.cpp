@@ -1,0 +1,27 @@
+#include "benchmark_room.h"
+
+#include <random>
+
+BenchmarkRoom::BenchmarkRoom(const std::string& pluginPath) : library(pluginPath) {
+    engine.recordCalls = false;
+    findExports(library).AGS_EngineStartup(&engine);
+    script = registeredScriptFunctions(engine);
+
+    std::mt19937 random(640360);
+    AGSBitmap& noise = engine.room.addSprite(blurredSprite, benchmarkWidth, benchmarkHeight);
+    AGSBitmap& target = engine.room.addSprite(walkBehindTarget, benchmarkWidth, benchmarkHeight);
+    AGSBitmap& source = engine.room.addSprite(walkBehindSource, benchmarkWidth, benchmarkHeight);
+    AGSBitmap& mask = engine.room.addWalkBehindMask(benchmarkWidth, benchmarkHeight);
+    for (int32_t y = 0; y < benchmarkHeight; ++y) {
+        for (int32_t x = 0; x < benchmarkWidth; ++x) {
+            noise.setPixel(x, y, static_cast<uint32_t>(random()));
+            target.setPixel(x, y, static_cast<uint32_t>(random()));
+            source.setPixel(x, y, static_cast<uint32_t>(random()));
+            mask.setByte(x, y, static_cast<uint8_t>(1 + (x / 16 + y / 16) % 15));
+        }
+    }
+    for (int32_t area = 1; area <= 15; ++area) {
+        engine.room.walkBehindBaselines[area] = area <= 7 ? matchedBaseline : 200 + area;
+    }
+    engine.clearLog();
+}
