@@ -30,16 +30,14 @@ uint32_t blendPixel(uint32_t destination, uint32_t source) {
     return result;
 }
 
-void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int32_t left, int32_t top) {
+void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int64_t left, int64_t top) {
     if (source.colourDepth != 32 || frame.colourDepth != 32) {
         return;
     }
-    // 64-bit bounds, so that a position near the ends of the 32-bit range
-    // cannot wrap.
-    const int64_t firstX = std::max<int64_t>(0, -static_cast<int64_t>(left));
-    const int64_t firstY = std::max<int64_t>(0, -static_cast<int64_t>(top));
-    const int64_t endX = std::min<int64_t>(source.width, static_cast<int64_t>(frame.width) - left);
-    const int64_t endY = std::min<int64_t>(source.height, static_cast<int64_t>(frame.height) - top);
+    const int64_t firstX = std::max<int64_t>(0, -left);
+    const int64_t firstY = std::max<int64_t>(0, -top);
+    const int64_t endX = std::min<int64_t>(source.width, frame.width - left);
+    const int64_t endY = std::min<int64_t>(source.height, frame.height - top);
     for (int64_t y = firstY; y < endY; ++y) {
         for (int64_t x = firstX; x < endX; ++x) {
             const auto frameX = static_cast<int32_t>(x + left);
@@ -53,11 +51,11 @@ void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int32_t left, int32_t
 }
 
 Placement objectPlacement(int32_t x, int32_t y, const AGSBitmap& sprite) {
-    return {x, y - sprite.height};
+    return {x, static_cast<int64_t>(y) - sprite.height};
 }
 
 Placement characterPlacement(int32_t x, int32_t y, const AGSBitmap& sprite) {
-    return {x - sprite.width / 2, y - sprite.height};
+    return {static_cast<int64_t>(x) - sprite.width / 2, static_cast<int64_t>(y) - sprite.height};
 }
 
 Picture pictureOf(const AGSBitmap& bitmap) {

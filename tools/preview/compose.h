@@ -33,14 +33,15 @@ uint32_t blendPixel(uint32_t destination, uint32_t source);
 // Draws `source` with its top-left corner at (left, top) of `frame`; the
 // parts outside the frame are cut off. A source whose depth is not 32 bits
 // draws nothing.
-void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int32_t left, int32_t top);
+void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int64_t left, int64_t top);
 
 // Where the engine puts a thing's sprite: an object's bottom-left corner at
 // (x, y), a character's bottom centre (x - width / 2, rounded down) at (x, y).
-// The sprite's last row lands on row y - 1.
+// The sprite's last row lands on row y - 1. Worked out in 64 bits, so that
+// a position near the ends of the 32-bit range cannot wrap.
 struct Placement {
-    int32_t left;
-    int32_t top;
+    int64_t left;
+    int64_t top;
 };
 Placement objectPlacement(int32_t x, int32_t y, const AGSBitmap& sprite);
 Placement characterPlacement(int32_t x, int32_t y, const AGSBitmap& sprite);

@@ -73,8 +73,11 @@ void appendBytes(void* context, void* data, int size) {
 
 std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::exists(path, error)) {
         throw PreviewError(exitBadInput, where(path, field) + ": no such file");
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw PreviewError(exitBadInput, where(path, field) + ": not a file");
     }
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),

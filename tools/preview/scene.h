@@ -18,8 +18,11 @@ constexpr int32_t backgroundSprite = highestSceneSprite + 1;
 constexpr int32_t layerSprite = highestSceneSprite + 2;
 constexpr int32_t frameSprite = highestSceneSprite + 3;
 
-// The most frames a walk may have, so that the contact sheet stays a picture.
+// The most frames a walk may have, and the most pixels all frames of a run
+// may hold together: the preview keeps every frame until the contact sheet
+// is made, also in the 32-bit Windows build.
 constexpr int32_t longestWalk = 64;
+constexpr int64_t largestFramePixels = int64_t{1} << 25;
 
 struct WalkStep {
     int32_t x = 0;

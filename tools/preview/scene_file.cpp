@@ -305,6 +305,14 @@ void SceneReader::readWalk(const Json& scene, Scene& result) const {
         result.walk.push_back({integerField(value, "x", field, int32Lowest, int32Highest),
                                integerField(value, "y", field, int32Lowest, int32Highest)});
     }
+    const AGSBitmap& background = *result.room.sprites.at(backgroundSprite);
+    const int64_t pixels = static_cast<int64_t>(walk.size()) * background.width * background.height;
+    if (pixels > largestFramePixels) {
+        fail("walk", std::to_string(walk.size()) + " frames of " +
+                         std::to_string(background.width) + " x " +
+                         std::to_string(background.height) + " pixels exceed the " +
+                         std::to_string(largestFramePixels) + " pixels a run may hold");
+    }
 }
 
 void SceneReader::readBlurs(const Json& scene, Scene& result) const {

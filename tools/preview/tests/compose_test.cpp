@@ -41,6 +41,16 @@ TEST(Placement, ObjectsHangFromTheBottomLeftCharactersFromTheBottomCentre) {
     EXPECT_EQ(character.top, 13);
 }
 
+TEST(Placement, DoesNotWrapAtTheEndsOfTheRange) {
+    AGSBitmap odd("sprite", 5, 7, 32);
+    const Placement object = objectPlacement(INT_MIN, INT_MIN, odd);
+    EXPECT_EQ(object.left, INT_MIN);
+    EXPECT_EQ(object.top, static_cast<int64_t>(INT_MIN) - 7);
+    const Placement character = characterPlacement(INT_MIN, INT_MAX, odd);
+    EXPECT_EQ(character.left, static_cast<int64_t>(INT_MIN) - 2);
+    EXPECT_EQ(character.top, static_cast<int64_t>(INT_MAX) - 7);
+}
+
 // A 3 x 2 sprite of distinct opaque pixels.
 AGSBitmap numberedSprite() {
     AGSBitmap sprite("sprite", 3, 2, 32);
@@ -53,8 +63,8 @@ AGSBitmap numberedSprite() {
 }
 
 // What drawBitmap must leave at each frame pixel, worked out pixel by pixel.
-uint32_t expectedAt(int32_t x, int32_t y, int32_t left, int32_t top, uint32_t blank) {
-    const int32_t sx = x - left, sy = y - top;
+uint32_t expectedAt(int32_t x, int32_t y, int64_t left, int64_t top, uint32_t blank) {
+    const int64_t sx = x - left, sy = y - top;
     if (sx < 0 || sx >= 3 || sy < 0 || sy >= 2) {
         return blank;
     }
@@ -63,7 +73,7 @@ uint32_t expectedAt(int32_t x, int32_t y, int32_t left, int32_t top, uint32_t bl
 
 TEST(DrawBitmap, CutsOffWhatLiesOutsideTheFrame) {
     struct At {
-        int32_t left, top;
+        int64_t left, top;
     };
     const At positions[] = {{0, 0}, {2, 2}, {-2, -1}, {3, 3}, {-3, 0}, {4, 0}, {0, 4}};
     const AGSBitmap sprite = numberedSprite();
@@ -84,9 +94,10 @@ TEST(DrawBitmap, CutsOffWhatLiesOutsideTheFrame) {
 
 TEST(DrawBitmap, PositionsAtTheEndsOfTheRangeDrawNothingAndDoNotWrap) {
     const AGSBitmap sprite = numberedSprite();
-    const int32_t extremes[] = {INT_MIN, INT_MIN + 1, INT_MAX - 1, INT_MAX};
-    for (int32_t left : extremes) {
-        for (int32_t top : extremes) {
+    const int64_t extremes[] = {static_cast<int64_t>(INT_MIN) - 2, INT_MIN, INT_MIN + 1,
+                                INT_MAX - 1, INT_MAX};
+    for (int64_t left : extremes) {
+        for (int64_t top : extremes) {
             AGSBitmap frame("frame", 4, 4, 32);
             fill(frame, 0xFF777777u);
             drawBitmap(frame, sprite, left, top);

@@ -106,8 +106,10 @@ bool coveredInBoth(const Scene& scene, const WalkStep& first, const WalkStep& se
             if (!inA || !inB || scene.room.walkBehindMask->byte(x, y) != 1) {
                 continue;
             }
-            const uint32_t pixelA = sprite.pixel(x - a.left, y - a.top);
-            const uint32_t pixelB = sprite.pixel(x - b.left, y - b.top);
+            const uint32_t pixelA =
+                sprite.pixel(static_cast<int32_t>(x - a.left), static_cast<int32_t>(y - a.top));
+            const uint32_t pixelB =
+                sprite.pixel(static_cast<int32_t>(x - b.left), static_cast<int32_t>(y - b.top));
             const uint32_t room = background.pixel(x, y);
             if (pixelA >> 24 == 255 && pixelB >> 24 == 255 && pixelA != room && pixelB != room) {
                 found = {x, y};
@@ -134,7 +136,8 @@ TEST(DemoRoom, APillarHidesThePlayerOnlyWhileThePlayerStandsBehindIt) {
             }
             const Placement at = characterPlacement(demo.walk[front].x, demo.walk[front].y, sprite);
             EXPECT_EQ(demo.frames[front].picture.at(point.x, point.y),
-                      sprite.pixel(point.x - at.left, point.y - at.top))
+                      sprite.pixel(static_cast<int32_t>(point.x - at.left),
+                                   static_cast<int32_t>(point.y - at.top)))
                 << "frame " << front << " at (" << point.x << ", " << point.y << ")";
             EXPECT_EQ(demo.frames[behind].picture.at(point.x, point.y),
                       background.pixel(point.x, point.y) | 0xFF000000u)

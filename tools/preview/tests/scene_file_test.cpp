@@ -50,6 +50,7 @@ struct SceneFixture {
         "player": 0
     })");
     std::optional<std::string> rawScene;  // replaces the JSON text when set
+    std::vector<std::string> folders;     // made beside the files
     std::map<std::string, std::vector<uint8_t>> files = {
         {"background.png", rgbaPng(4, 3, 0xFF336699u)},
         {"mask.png", greyPng(4, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
@@ -83,6 +84,12 @@ const BadScene badScenes[] = {
      "scene.json: room: must be an integer in -2147483648 to 2147483647, not \"two\""},
     {"background missing", [](SceneFixture& f) { f.files.erase("background.png"); }, exitBadInput,
      "background.png (background): no such file"},
+    {"background a folder",
+     [](SceneFixture& f) {
+         f.files.erase("background.png");
+         f.folders.push_back("background.png");
+     },
+     exitBadInput, "background.png (background): not a file"},
     {"background not a picture",
      [](SceneFixture& f) {
          f.files["background.png"] = {'h', 'e', 'l', 'l', 'o'};
@@ -173,6 +180,17 @@ const BadScene badScenes[] = {
          }
      },
      exitBadInput, "scene.json: walk: 65 steps; a walk has 1 to 64"},
+    {"frames too large together",
+     [](SceneFixture& f) {
+         f.files["background.png"] = rgbaPng(1024, 1024, 0xFF000000u);
+         f.files["mask.png"] = greyPng(1024, 1024, std::vector<uint8_t>(1024 * 1024));
+         for (int32_t i = 0; i < 33; ++i) {
+             f.scene["walk"].push_back(Json{{"x", 0}, {"y", i}});
+         }
+     },
+     exitBadInput,
+     "scene.json: walk: 33 frames of 1024 x 1024 pixels exceed the 33554432 pixels a run may "
+     "hold"},
     {"blur of a frame not played",
      [](SceneFixture& f) {
          f.scene["blurFrame"] = Json{{"frame", 1}, {"radius", 1}};
@@ -193,6 +211,9 @@ TEST(SceneFile, EachBadSceneIsRefusedWithItsMessageAndWritesNothing) {
         folder.write("scene.json", fixture.rawScene ? *fixture.rawScene : fixture.scene.dump());
         for (const auto& file : fixture.files) {
             folder.write(file.first, file.second);
+        }
+        for (const std::string& name : fixture.folders) {
+            std::filesystem::create_directory(folder.path() / name);
         }
         const std::filesystem::path out = folder.path() / "out";
         const Outcome run =
