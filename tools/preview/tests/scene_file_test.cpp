@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "picture_file.h"
 #include "preview.h"
 #include "preview_error.h"
 #include "test_files.h"
@@ -226,18 +227,48 @@ TEST(SceneFile, EachBadSceneIsRefusedWithItsMessageAndWritesNothing) {
     }
 }
 
-TEST(SceneFile, TheValidFixturePlays) {
-    ScratchFolder folder;
-    SceneFixture fixture;
+Outcome playFixture(const SceneFixture& fixture, const ScratchFolder& folder) {
     folder.write("scene.json", fixture.scene.dump());
     for (const auto& file : fixture.files) {
         folder.write(file.first, file.second);
     }
-    const std::filesystem::path out = folder.path() / "out";
-    const Outcome run = runWith({"--out", out.string(), (folder.path() / "scene.json").string()});
+    return runWith(
+        {"--out", (folder.path() / "out").string(), (folder.path() / "scene.json").string()});
+}
+
+TEST(SceneFile, TheValidFixturePlays) {
+    ScratchFolder folder;
+    const Outcome run = playFixture(SceneFixture(), folder);
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
-    EXPECT_EQ(filesIn(out), 1u);
-    EXPECT_TRUE(std::filesystem::exists(out / "frame-000.png"));
+    EXPECT_EQ(filesIn(folder.path() / "out"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "frame-000.png"));
+}
+
+// The fixture's sprite made fully transparent: it draws nothing until
+// DrawBoxBlur, which keeps a constant colour and makes every pixel opaque,
+// has run on it.
+TEST(SceneFile, BlurSpriteBlursTheNamedSpriteBeforeTheFrameIsDrawn) {
+    struct Case {
+        const char* what;
+        std::optional<Json> blurSprite;
+        uint32_t expected;  // at (1, 0), where only the object's sprite lands
+    };
+    const Case cases[] = {
+        {"no blur", std::nullopt, 0xFF336699u},
+        {"blurred", Json{{"sprite", 1}, {"radius", 1}}, 0xFFFF0000u},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        fixture.files["sprite.png"] = rgbaPng(2, 2, 0x00FF0000u);
+        if (c.blurSprite) {
+            fixture.scene["blurSprite"] = *c.blurSprite;
+        }
+        const Outcome run = playFixture(fixture, folder);
+        ASSERT_EQ(run.exitCode, exitSuccess) << c.what << ": " << run.err;
+        const auto frame = readSpritePng(folder.path() / "out" / "frame-000.png", "frame", "frame");
+        EXPECT_EQ(frame->pixel(1, 0), c.expected) << c.what;
+    }
 }
 
 TEST(SceneFile, AMissingSceneFileIsNamed) {
