@@ -233,4 +233,47 @@ TEST(DrawBoxBlur, EmptySpritesStillTakeAndReleaseTheirRows) {
     }
 }
 
+#if defined(_WIN32) && defined(__i386__)
+// Calls function(first, second), C convention, with the stack pointer at
+// `misalignment` bytes past a 16-byte boundary when the call is made.
+void callWithStackAt(void(AGS_CDECL* function)(int32_t, int32_t), int32_t first, int32_t second,
+                     uint32_t misalignment) {
+    struct Call {
+        void(AGS_CDECL* function)(int32_t, int32_t);
+        int32_t first, second;
+        uint32_t drop;
+    } call = {function, first, second, (16u - misalignment + 8u) % 16u};
+    const Call* arguments = &call;
+    __asm__ volatile(
+        "mov %%esp, %%edi\n\t"
+        "and $-16, %%esp\n\t"
+        "sub 12(%%esi), %%esp\n\t"
+        "push 8(%%esi)\n\t"
+        "push 4(%%esi)\n\t"
+        "call *(%%esi)\n\t"
+        "mov %%edi, %%esp\n\t"
+        :
+        : "S"(arguments)
+        : "edi", "eax", "ecx", "edx", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4",
+          "xmm5", "xmm6", "xmm7");
+}
+
+// The engine is built by another compiler, which keeps the stack aligned to
+// 4 bytes only; the vector paths must not rely on more.
+TEST(DrawBoxBlur, RunsFromAStackAlignedToFourBytes) {
+    StartedPlugin plugin;
+    std::mt19937 random(4);
+    for (uint32_t misalignment : {0u, 4u, 8u, 12u}) {
+        AGSBitmap& sprite = plugin.engine.room.addSprite(spriteNumber, 37, 21);
+        std::vector<uint32_t> words(37 * 21);
+        for (uint32_t& word : words) {
+            word = static_cast<uint32_t>(random());
+        }
+        setWords(sprite, words);
+        callWithStackAt(plugin.script.DrawBoxBlur, spriteNumber, 3, misalignment);
+        EXPECT_EQ(wordsOf(sprite), literallyBlurred(words, 37, 21, 3)) << misalignment;
+    }
+}
+#endif
+
 }  // namespace
