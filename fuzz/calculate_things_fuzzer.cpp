@@ -95,8 +95,10 @@ std::string describe(const ReferenceEntry& entry) {
 void requireEntry(const ScriptFunctions& script, int32_t i) {
     const ReferenceEntry actual = queried(script, i);
     const ReferenceEntry wanted = modelAt(i);
-    require(actual == wanted, "entry " + std::to_string(i) + " reads " + describe(actual) +
-                                  ", expected " + describe(wanted));
+    require(actual == wanted, [&] {
+        return "entry " + std::to_string(i) + " reads " + describe(actual) + ", expected " +
+               describe(wanted);
+    });
 }
 
 ReferenceRoom roomFrom(FuzzInput& input) {
@@ -136,25 +138,28 @@ void requireWellFormed(const ScriptFunctions& script, int32_t count, const Refer
     std::array<int, 16> areasSeen{};
     for (int32_t i = 0; i < count; ++i) {
         const ReferenceEntry entry = queried(script, i);
-        const std::string where = "entry " + std::to_string(i) + " " + describe(entry);
+        const auto where = [&](const char* what) {
+            return [&entry, i, what] {
+                return "entry " + std::to_string(i) + " " + describe(entry) + what;
+            };
+        };
         const int numbers =
             (entry.objIndex != -1) + (entry.chrIndex != -1) + (entry.walkIndex != -1);
-        require(numbers == 1, where + " has " + std::to_string(numbers) + " numbers set");
+        require(numbers == 1, where(": not exactly one number set"));
         if (entry.objIndex != -1) {
             require(
                 entry.objIndex >= 0 && entry.objIndex < static_cast<int32_t>(room.objects.size()),
-                where + ": no such object");
+                where(": no such object"));
         } else if (entry.chrIndex != -1) {
             require(entry.chrIndex >= 0 &&
                         entry.chrIndex < static_cast<int32_t>(room.characters.size()),
-                    where + ": no such character");
+                    where(": no such character"));
         } else {
-            require(entry.walkIndex >= 1 && entry.walkIndex <= 15, where + ": no such area");
+            require(entry.walkIndex >= 1 && entry.walkIndex <= 15, where(": no such area"));
             ++areasSeen[static_cast<size_t>(entry.walkIndex)];
         }
         if (i > 0) {
-            require(script.Baseindex(i - 1) <= entry.baseline,
-                    where + ": key below the one before");
+            require(script.Baseindex(i - 1) <= entry.baseline, where(": key below the one before"));
         }
     }
     for (size_t area = 1; area <= 15; ++area) {
@@ -214,9 +219,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             decltype(script.Objindex) const functions[] = {script.Objindex, script.Chrindex,
                                                            script.Walkindex, script.Baseindex};
             const int32_t actual = functions[function](i);
-            require(actual == answers[function],
-                    "query " + std::to_string(function) + " of " + std::to_string(i) + " gives " +
-                        std::to_string(actual) + ", expected " + std::to_string(answers[function]));
+            require(actual == answers[function], [&] {
+                return "query " + std::to_string(function) + " of " + std::to_string(i) +
+                       " gives " + std::to_string(actual) + ", expected " +
+                       std::to_string(answers[function]);
+            });
         }
         require(plugin.engine.calls.empty(), "a query called the host");
     }

@@ -116,12 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t actual = sprite->pixel(x, y);
             const uint32_t wanted = expected[static_cast<size_t>(y)][static_cast<size_t>(x)];
-            const std::string where = description + " at (" + std::to_string(x) + ", " +
-                                      std::to_string(y) + "): " + hex(actual);
-            require(actual == wanted, where + ", the literal blur gives " + hex(wanted));
+            const auto where = [&] {
+                return description + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + hex(actual);
+            };
+            require(actual == wanted,
+                    [&] { return where() + ", the literal blur gives " + hex(wanted); });
             if (uniform) {
-                require(actual == uniformResult,
-                        where + " in a uniform sprite, not " + hex(uniformResult));
+                require(actual == uniformResult, [&] {
+                    return where() + " in a uniform sprite, not " + hex(uniformResult);
+                });
             }
         }
     }

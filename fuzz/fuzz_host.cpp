@@ -40,11 +40,9 @@ FuzzPlugin& fuzzPlugin() {
     return plugin;
 }
 
-void require(bool holds, const std::string& what) {
-    if (!holds) {
-        std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
-        std::abort();
-    }
+void fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+    std::abort();
 }
 
 void requireCleanHost(StandinEngine& engine, const std::vector<std::string>& expectedViolations) {
@@ -54,7 +52,7 @@ void requireCleanHost(StandinEngine& engine, const std::vector<std::string>& exp
         for (const std::string& violation : engine.violations) {
             seen += "\n  " + violation;
         }
-        require(false, "host saw unexpected violations:" + seen);
+        fail("host saw unexpected violations:" + seen);
     }
 }
 
@@ -69,7 +67,7 @@ void requireCalls(const StandinEngine& engine, const std::vector<std::string>& e
     }
     const std::string seen = first < engine.calls.size() ? engine.calls[first] : "(no call)";
     const std::string wanted = first < expected.size() ? expected[first] : "(no call)";
-    require(false, "host call " + std::to_string(first) + " is " + seen + ", expected " + wanted +
-                       " (" + std::to_string(engine.calls.size()) + " calls made, " +
-                       std::to_string(expected.size()) + " expected)");
+    fail("host call " + std::to_string(first) + " is " + seen + ", expected " + wanted + " (" +
+         std::to_string(engine.calls.size()) + " calls made, " + std::to_string(expected.size()) +
+         " expected)");
 }

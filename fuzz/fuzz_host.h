@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine.h"
@@ -54,9 +55,23 @@ struct FuzzPlugin {
 // The plugin, loaded and started on first use and kept for the process.
 FuzzPlugin& fuzzPlugin();
 
-// Stops the run with `what` (and the case's description) when `holds` is
-// false.
-void require(bool holds, const std::string& what);
+// Stops the run, printing `what`.
+[[noreturn]] void fail(const std::string& what);
+
+// Stops the run with `what` when `holds` is false. `what` is a text or a
+// function that makes one, so that a check made for every pixel builds its
+// message only when it fails.
+template <typename Message>
+void require(bool holds, const Message& what) {
+    if (holds) {
+        return;
+    }
+    if constexpr (std::is_invocable_v<Message>) {
+        fail(what());
+    } else {
+        fail(what);
+    }
+}
 
 // The call's end: every acquired surface is released and the engine saw no
 // broken promise except those listed as expected.

@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             std::to_string(y) + ") is wrong");
             }
         }
-        require(false, description + ": the target changed");
+        fail(description + ": the target changed");
     }
     if (source != target) {
         require(storageOf(source) == sourceBefore, description + ": the source changed");
