@@ -49,7 +49,11 @@ FramePlayer::FramePlayer(const std::string& pluginPath, Scene scene)
 
     PluginExports exports{};
     try {
-        library = std::make_unique<PluginLibrary>(pluginPath);
+        library = std::make_unique<PluginLibrary>(pluginPath);  // its message names the path
+    } catch (const std::runtime_error& failure) {
+        throw PreviewError(exitBadPlugin, failure.what());
+    }
+    try {
         exports = findExports(*library);
     } catch (const std::runtime_error& failure) {
         throw PreviewError(exitBadPlugin, pluginPath + ": " + failure.what());

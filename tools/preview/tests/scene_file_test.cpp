@@ -294,6 +294,13 @@ TEST(SceneFile, TheExampleScenePlaysEveryStepOfItsWalk) {
     EXPECT_EQ(filesIn(out), 7u);
 }
 
+// A loadable library that has none of the plugin's entry points.
+#if defined(_WIN32)
+const char* const libraryWithoutExports = "user32.dll";
+#else
+const char* const libraryWithoutExports = USER32_LIBRARY_PATH;
+#endif
+
 struct BadCommand {
     const char* what;
     std::vector<std::string> arguments;  // "--out" and a fresh folder are added
@@ -310,6 +317,10 @@ TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
          {"--plugin", "no-such-plugin.so"},
          exitBadPlugin,
          "no-such-plugin.so"},
+        {"library that is not a plugin",
+         {"--plugin", libraryWithoutExports},
+         exitBadPlugin,
+         "export AGS_PluginV2 not found"},
     };
     for (const BadCommand& command : commands) {
         ScratchFolder folder;
