@@ -184,7 +184,7 @@ const BadScene badScenes[] = {
     {"frames too large together",
      [](SceneFixture& f) {
          f.files["background.png"] = rgbaPng(1024, 1024, 0xFF000000u);
-         f.files["mask.png"] = greyPng(1024, 1024, std::vector<uint8_t>(1024 * 1024));
+         f.files["mask.png"] = greyPng(1024, 1024, std::vector<uint8_t>(size_t{1024} * 1024));
          for (int32_t i = 0; i < 33; ++i) {
              f.scene["walk"].push_back(Json{{"x", 0}, {"y", i}});
          }
