@@ -39,7 +39,7 @@ for index in "${!targets[@]}"; do
         failed=1
     fi
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$folder/log")
-    coverage=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$folder/log" | tail -1)
+    coverage=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$folder/log" | tail -1 || true)
     echo "fuzz $target: $status, ${executions:-?} executions, ${coverage:-no coverage line}"
     if [ "$status" = FAILED ]; then
         tail -40 "$folder/log"
