@@ -6,7 +6,8 @@
 // Input: spriteD (4 bytes), radius (4), shape (1: bits 0-1 the sprite is
 // there unless 1 (none at all) or 2 (another number only), bit 2 uniform),
 // width (1, mod 65), height (1, mod 65), depth (1, picks from depths[]),
-// then the pixel words (one word when uniform).
+// then for a 32-bit sprite the uniform colour (4) and, unless uniform, every
+// pixel word (4 each), for any other depth every byte of its rows.
 //
 // Checks: a 32-bit sprite and a radius of 0 or more give exactly the literal
 // blur at every radius, and a uniform sprite stays uniform (made opaque);
