@@ -6,6 +6,7 @@
 // beside a loop making only its GetWalkbehindBaseline calls.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "benchmark_room.h"
@@ -90,12 +91,38 @@ void BaselineCallLoop(benchmark::State& state) {
     }
 }
 
+// The fastest of the repetitions stands for each case ("min"): other work
+// on the machine only ever adds time.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 }  // namespace
 
-BENCHMARK(DrawBoxBlur)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LiteralBlur)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(CopyBlur)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReadWalkBehindIntoSprite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BaselineCallLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawBoxBlur)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(LiteralBlur)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(CopyBlur)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(ReadWalkBehindIntoSprite)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BaselineCallLoop)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();

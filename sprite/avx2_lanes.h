@@ -16,6 +16,7 @@ struct Avx2Lanes {
     using Scale = __m256;
 
     static Scale scale(float reciprocal) { return _mm256_set1_ps(reciprocal); }
+    static Vector broadcast(int32_t value) { return _mm256_set1_epi32(value); }
 
     static Vector load(const uint32_t* words) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
@@ -106,6 +107,11 @@ struct Avx2Lanes {
     // of the low halves, the high halves being zero.
     static Vector times(Vector channel, int32_t factor) {
         return _mm256_madd_epi16(channel, _mm256_set1_epi32(factor));
+    }
+    // floor(sum / n) for sum < 2^16 and {multiplier, shift} =
+    // shortReciprocal(n): the high half of the 16-bit product, shifted.
+    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
+        return _mm256_srl_epi32(_mm256_mulhi_epu16(sum, multiplier), shift);
     }
     // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
     static Vector divide(Vector sum, Scale reciprocal) {

@@ -34,3 +34,16 @@ float blurReciprocal(int32_t divisor) {
     }
     return m;
 }
+
+ShortReciprocal shortReciprocal(int32_t divisor) {
+    const int64_t largestSum = 255 * static_cast<int64_t>(divisor) - 1;
+    for (int32_t shift = 0; shift < 16; ++shift) {
+        const int64_t power = int64_t{1} << (16 + shift);
+        const int64_t multiplier = (power + divisor - 1) / divisor;
+        const int64_t excess = multiplier * divisor - power;
+        if (multiplier < 65536 && largestSum * excess < power) {
+            return {static_cast<int32_t>(multiplier), shift};
+        }
+    }
+    return {0, 0};
+}

@@ -23,4 +23,26 @@ constexpr int32_t maximumVectorDivisor = 2 * maximumVectorRadius + 1;
 // maximumVectorDivisor.
 float blurReciprocal(int32_t divisor);
 
+// Division by a small window size as one 16-bit multiply: for n <=
+// maximumShortDivisor, sums below 2^16, and
+//   floor(T / n) = (T * multiplier) >> (16 + shift)   for every T in 0 .. 255n
+// with multiplier = ceil(2^(16 + shift) / n) < 2^16: writing k = 16 + shift,
+// e = multiplier * n - 2^k (0 <= e < n) and T = q * n + rest, the product
+// is 2^k (q + (rest + T * e / 2^k) / n), whose floor is q as long as
+// T * e < 2^k for the largest T, 255n - 1. shortReciprocal picks the
+// smallest shift for which that holds. Such a pair exists for every odd n
+// from 3 to 201 (beyond, 203 is the first without one; n = 1 would need
+// the multiplier 2^16), so radius 0 and radii above 100 divide by float.
+constexpr int32_t minimumShortRadius = 1;
+constexpr int32_t maximumShortRadius = 100;
+constexpr int32_t maximumShortDivisor = 2 * maximumShortRadius + 1;
+
+struct ShortReciprocal {
+    int32_t multiplier;
+    int32_t shift;
+};
+
+// Needs 3 <= divisor <= maximumShortDivisor.
+ShortReciprocal shortReciprocal(int32_t divisor);
+
 #endif

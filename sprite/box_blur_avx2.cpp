@@ -9,11 +9,10 @@
 #include "box_blur_vector.h"
 #include "sse2_lanes.h"
 
-void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
-    const float reciprocal = blurReciprocal(2 * radius + 1);
-    const Avx2Lanes::Scale wide = Avx2Lanes::scale(reciprocal);
-    const Sse2Lanes::Scale narrow = Sse2Lanes::scale(reciprocal);
-
+namespace {
+template <typename WideDivision, typename NarrowDivision>
+void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                const WideDivision& wide, const NarrowDivision& narrow) {
     int32_t rowsDone = blurRowStrips<Avx2Lanes, 2>(rows, width, height, 0, radius, wide);
     rowsDone = blurRowStrips<Avx2Lanes, 1>(rows, width, height, rowsDone, radius, wide);
     rowsDone = blurRowStrips<Sse2Lanes, 1>(rows, width, height, rowsDone, radius, narrow);
@@ -23,4 +22,21 @@ void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
     columnsDone = blurColumnTiles<Avx2Lanes, 1>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, narrow);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
+}
+}  // namespace
+
+void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
+    const int32_t divisor = 2 * radius + 1;
+    if (radius >= minimumShortRadius && radius <= maximumShortRadius) {
+        const ShortReciprocal reciprocal = shortReciprocal(divisor);
+        const __m128i shift = _mm_cvtsi32_si128(reciprocal.shift);
+        blurPasses(rows, width, height, radius,
+                   ShortDivision<Avx2Lanes>{Avx2Lanes::broadcast(reciprocal.multiplier), shift},
+                   ShortDivision<Sse2Lanes>{Sse2Lanes::broadcast(reciprocal.multiplier), shift});
+    } else {
+        const float reciprocal = blurReciprocal(divisor);
+        blurPasses(rows, width, height, radius,
+                   FloatDivision<Avx2Lanes>{Avx2Lanes::scale(reciprocal)},
+                   FloatDivision<Sse2Lanes>{Sse2Lanes::scale(reciprocal)});
+    }
 }

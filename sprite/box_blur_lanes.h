@@ -27,6 +27,8 @@
 #ifndef VARNATHE_SPRITE_BOX_BLUR_LANES_H
 #define VARNATHE_SPRITE_BOX_BLUR_LANES_H
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 namespace {
@@ -59,10 +61,31 @@ ChannelVectors<Lanes> timesFactor(ChannelVectors<Lanes> a, int32_t factor) {
             Lanes::times(a.red, factor)};
 }
 
+// The two ways of dividing by the window size n (blur_reciprocal.h): a
+// float multiply for any n the vector paths take, a 16-bit multiply for n
+// up to maximumShortDivisor.
 template <typename Lanes>
-ChannelVectors<Lanes> quotients(ChannelVectors<Lanes> sums, typename Lanes::Scale reciprocal) {
-    return {Lanes::divide(sums.blue, reciprocal), Lanes::divide(sums.green, reciprocal),
-            Lanes::divide(sums.red, reciprocal)};
+struct FloatDivision {
+    typename Lanes::Scale reciprocal;
+
+    typename Lanes::Vector operator()(typename Lanes::Vector sum) const {
+        return Lanes::divide(sum, reciprocal);
+    }
+};
+
+template <typename Lanes>
+struct ShortDivision {
+    typename Lanes::Vector multiplier;
+    __m128i shift;
+
+    typename Lanes::Vector operator()(typename Lanes::Vector sum) const {
+        return Lanes::divideShort(sum, multiplier, shift);
+    }
+};
+
+template <typename Lanes, typename Division>
+ChannelVectors<Lanes> quotients(ChannelVectors<Lanes> sums, const Division& divide) {
+    return {divide(sums.blue), divide(sums.green), divide(sums.red)};
 }
 
 template <typename Lanes>
@@ -81,8 +104,8 @@ inline int32_t atLeast(int32_t value, int32_t limit) {
 // `line` (at(g, i): the words at position i of every lane of group g;
 // set(g, i, words)). Groups run interleaved so that the steps of one hide
 // the latency of the other's.
-template <typename Lanes, int groups, typename Line>
-void blurLanes(const Line& line, int32_t length, int32_t radius, typename Lanes::Scale reciprocal) {
+template <typename Lanes, int groups, typename Line, typename Division>
+void blurLanes(const Line& line, int32_t length, int32_t radius, const Division& divide) {
     using Channels = ChannelVectors<Lanes>;
     const int32_t last = length - 1;
     const int32_t reach = atMost(radius, last);
@@ -120,7 +143,7 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, typename Lanes:
             right[g] =
                 right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
             const Channels result =
-                quotients<Lanes>(timesFactor(first[g], radius) + right[g], reciprocal);
+                quotients<Lanes>(timesFactor(first[g], radius) + right[g], divide);
             line.set(g, 0, joinChannels(result));
             if (last > 0) {
                 right[g] = right[g] - first[g] + splitChannels<Lanes>(line.at(g, firstAhead));
@@ -132,7 +155,7 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, typename Lanes:
         Channels result[groups];
         for (int g = 0; g < groups; ++g) {
             const Channels before = splitChannels<Lanes>(line.at(g, i));
-            result[g] = quotients<Lanes>(total[g], reciprocal);
+            result[g] = quotients<Lanes>(total[g], divide);
             total[g] = total[g] + result[g] - before;
             line.set(g, i, joinChannels(result[g]));
         }
@@ -192,9 +215,9 @@ struct TransposedStrips {
 
 // The horizontal pass over whole strips of `groups` x count rows from
 // firstRow on; returns the first row left undone.
-template <typename Lanes, int groups>
+template <typename Lanes, int groups, typename Division>
 int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                      int32_t radius, typename Lanes::Scale reciprocal) {
+                      int32_t radius, const Division& divide) {
     constexpr int32_t stripHeight = groups * Lanes::count;
     const int32_t blockedWidth = width - width % Lanes::count;
     int32_t y = firstRow;
@@ -205,7 +228,7 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
             }
         }
         blurLanes<Lanes, groups>(TransposedStrips<Lanes>{rows + y, blockedWidth}, width, radius,
-                                 reciprocal);
+                                 divide);
         for (int32_t strip = y; strip < y + stripHeight; strip += Lanes::count) {
             for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
                 Lanes::transposeBlock(rows + strip, column);
@@ -217,13 +240,13 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
 
 // The vertical pass over whole tiles of `groups` x count columns from
 // firstColumn on; returns the first column left undone.
-template <typename Lanes, int groups>
+template <typename Lanes, int groups, typename Division>
 int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
-                        int32_t radius, typename Lanes::Scale reciprocal) {
+                        int32_t radius, const Division& divide) {
     constexpr int32_t tileWidth = groups * Lanes::count;
     int32_t x = firstColumn;
     for (; width - x >= tileWidth; x += tileWidth) {
-        blurLanes<Lanes, groups>(ColumnTiles<Lanes>{rows, x}, height, radius, reciprocal);
+        blurLanes<Lanes, groups>(ColumnTiles<Lanes>{rows, x}, height, radius, divide);
     }
     return x;
 }

@@ -15,6 +15,7 @@ struct Sse2Lanes {
     using Scale = __m128;
 
     static Scale scale(float reciprocal) { return _mm_set1_ps(reciprocal); }
+    static Vector broadcast(int32_t value) { return _mm_set1_epi32(value); }
 
     static Vector load(const uint32_t* words) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
@@ -77,6 +78,11 @@ struct Sse2Lanes {
     // of the low halves, the high halves being zero.
     static Vector times(Vector channel, int32_t factor) {
         return _mm_madd_epi16(channel, _mm_set1_epi32(factor));
+    }
+    // floor(sum / n) for sum < 2^16 and {multiplier, shift} =
+    // shortReciprocal(n): the high half of the 16-bit product, shifted.
+    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
+        return _mm_srl_epi32(_mm_mulhi_epu16(sum, multiplier), shift);
     }
     // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
     static Vector divide(Vector sum, Scale reciprocal) {

@@ -29,8 +29,7 @@ struct Pixels {
         : width(w), height(h), storage(static_cast<size_t>(h), std::vector<uint32_t>(w)) {
         pointAtRows();
     }
-    Pixels(const Pixels& other)
-        : width(other.width), height(other.height), storage(other.storage) {
+    Pixels(const Pixels& other) : width(other.width), height(other.height), storage(other.storage) {
         pointAtRows();
     }
     Pixels& operator=(const Pixels&) = delete;
@@ -141,7 +140,7 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
         for (const Shape& shape : shapes) {
             Pixels start(shape.width, shape.height);
             start.fill(random);
-            for (int32_t radius : {1, 4, 10, 31, 100, 299, 1000}) {
+            for (int32_t radius : {1, 4, 10, 31, 100, 101, 299, 1000}) {
                 expectPathMatchesOracle(path, start, radius);
             }
         }
@@ -222,6 +221,23 @@ TEST(BlurReciprocal, DividesExactlyForEveryVectorWindowSize) {
             if (atLow != k || atHigh != k) {
                 ADD_FAILURE() << "n " << n << ", k " << k << ": " << atLow << ", " << atHigh;
                 ++failures;
+                break;
+            }
+        }
+    }
+}
+
+// The 16-bit quotient of the vector paths for small windows, checked for
+// every sum a window of each size can have.
+TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
+    for (int32_t n = 2 * minimumShortRadius + 1; n <= maximumShortDivisor; n += 2) {
+        const ShortReciprocal reciprocal = shortReciprocal(n);
+        ASSERT_GT(reciprocal.multiplier, 0) << n;
+        ASSERT_LT(reciprocal.multiplier, 65536) << n;
+        for (int32_t sum = 0; sum <= 255 * n; ++sum) {
+            const int32_t quotient = (sum * reciprocal.multiplier) >> 16 >> reciprocal.shift;
+            if (quotient != sum / n) {
+                ADD_FAILURE() << "n " << n << ", sum " << sum << ": " << quotient;
                 break;
             }
         }

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the benchmarks of the sprite operations, runs them once and prints
+# the ratios that the README's "Speed" section quotes.
+#   scripts/bench.sh [NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]]
+# The build folders default to build/native and build/windows (or
+# $VARNATHE_BENCH_NATIVE and $VARNATHE_BENCH_WINDOWS); extra configure
+# arguments may come in $VARNATHE_BENCH_CONFIGURE.
+# - native (release, Google Benchmark): DrawBoxBlur at radius 1, 10, 100 and
+#   1000 beside the literal algorithm and a copy-based running-sum blur,
+#   ReadWalkBehindIntoSprite beside its bare baseline calls; the fastest of
+#   10 repetitions, interleaved in random order.
+# - blur_timing, built natively and as a 32-bit Windows program run under
+#   wine against VARNATHE.dll: medians of many single calls of DrawBoxBlur.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=${1:-${VARNATHE_BENCH_NATIVE:-build/native}}
+windows=${2:-${VARNATHE_BENCH_WINDOWS:-build/windows}}
+read -r -a configure <<<"${VARNATHE_BENCH_CONFIGURE:-}"
+
+cmake --preset native -B "$native" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
+cmake --build "$native" --target sprite_benchmarks blur_timing >/dev/null
+cmake --preset windows -B "$windows" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
+cmake --build "$windows" --target blur_timing >/dev/null
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+"$native/bench/sprite_benchmarks" --benchmark_repetitions=10 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
+native_timing=$("$native/bench/blur_timing")
+source scripts/wine-env.sh
+windows_timing=$(cd "$windows" && WINEDEBUG=-all wine bench/blur_timing.exe VARNATHE.dll | tr -d '\r')
+
+echo "Fastest of 10 interleaved repetitions, microseconds (native release, 640 x 360):"
+awk -F, '$1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); printf "  %-28s %10.1f\n", name, $3 }' "$results"
+echo
+echo "DrawBoxBlur median of single calls, microseconds: native, 32-bit DLL under wine:"
+paste <(echo "$native_timing") <(echo "$windows_timing") |
+    awk '{ printf "  radius %-5s %8.1f %8.1f\n", $2, $4, $8 }'
+echo
+echo "Ratios:"
+awk -F, -v native="$native_timing" -v windows="$windows_timing" '
+    $1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); time[name] = $3 }
+    END {
+        split("1 10 100 1000", radii, " ")
+        for (i = 1; i <= 4; ++i) {
+            r = radii[i]
+            printf "  radius %-5s literal / DrawBoxBlur %8.1f x   DrawBoxBlur / copy-based %6.3f\n",
+                   r, time["LiteralBlur/" r] / time["DrawBoxBlur/" r],
+                   time["DrawBoxBlur/" r] / time["CopyBlur/" r]
+        }
+        printf "  DrawBoxBlur radius 1000 / radius 1          %6.3f\n",
+               time["DrawBoxBlur/1000"] / time["DrawBoxBlur/1"]
+        printf "  ReadWalkBehindIntoSprite / baseline calls   %6.3f\n",
+               time["ReadWalkBehindIntoSprite"] / time["BaselineCallLoop"]
+        n = split(native, nativeLines, "\n")
+        split(windows, windowsLines, "\n")
+        for (i = 1; i <= n; ++i) {
+            split(nativeLines[i], a, " ")
+            split(windowsLines[i], b, " ")
+            printf "  radius %-5s 32-bit DLL under wine / native %6.3f\n", a[2], b[4] / a[4]
+        }
+        printf "\n"
+    }' "$results"
