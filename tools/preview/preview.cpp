@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "demo_room.h"
+#include "editor_view.h"
 #include "frame_player.h"
 #include "picture_file.h"
 #include "preview_error.h"
@@ -15,8 +16,10 @@
 namespace {
 constexpr const char* usage =
     "usage: varnathe-preview [--plugin LIBRARY] [--out FOLDER] [SCENE.json]\n"
+    "       varnathe-preview [--plugin LIBRARY] --header\n"
     "Plays the built-in demo room, or SCENE.json, through the plugin and writes\n"
-    "each frame as a PNG into FOLDER (default: preview).\n";
+    "each frame as a PNG into FOLDER (default: preview). With --header, prints\n"
+    "the script header that the plugin offers the editor instead.\n";
 constexpr int32_t contactSheetGap = 4;
 
 struct Options {
@@ -24,6 +27,7 @@ struct Options {
     std::filesystem::path outFolder = "preview";
     std::optional<std::filesystem::path> scene;
     bool help = false;
+    bool header = false;
 };
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -38,6 +42,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.plugin = arguments[++index];
         } else if (argument == "--out") {
             options.outFolder = std::filesystem::u8path(arguments[++index]);
+        } else if (argument == "--header") {
+            options.header = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument.empty() || argument[0] == '-' || options.scene) {
@@ -56,6 +62,15 @@ void printTable(std::ostream& out, const std::vector<DrawOrderEntry>& order) {
         out << "  " << std::setw(5) << index << "  " << std::left << std::setw(11)
             << kindName(entry.kind) << std::right << "  " << std::setw(6) << entry.number << "  "
             << std::setw(10) << entry.key << "\n";
+    }
+}
+
+// One line per declaration, without the CR that ends each in the header.
+void printHeader(const std::string& header, std::ostream& out) {
+    for (char character : header) {
+        if (character != '\r') {
+            out << character;
+        }
     }
 }
 
@@ -123,6 +138,10 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         const Options options = parseArguments(arguments);
         if (options.help) {
             out << usage;
+            return exitSuccess;
+        }
+        if (options.header) {
+            printHeader(registeredScriptHeader(options.plugin), out);
             return exitSuccess;
         }
         return run(options, out);

@@ -342,4 +342,25 @@ TEST(CommandLine, AnOutputFolderThatCannotBeMadeLeavesNoPicture) {
     EXPECT_NE(run.err.find("taken: cannot create the folder"), std::string::npos) << run.err;
     EXPECT_EQ(filesIn(folder.path()), 1u);
 }
+
+// --header shows what the built library registers with an editor, one
+// declaration a line; a library that cannot serve an editor is refused.
+TEST(CommandLine, HeaderPrintsTheScriptHeaderTheLibraryRegisters) {
+    const Outcome run = runWith({"--header"});
+    EXPECT_EQ(run.exitCode, exitSuccess) << run.err;
+    EXPECT_EQ(run.out,
+              "import void DrawBoxBlur(int spriteD, int radius);\n"
+              "import void ReadWalkBehindIntoSprite(int sprite,int bgsprite,int "
+              "walkbehindBaseline);\n"
+              "import int CalculateThings();\n"
+              "import int Objindex(int i);\n"
+              "import int Chrindex(int i);\n"
+              "import int Walkindex(int i);\n"
+              "import int Baseindex(int i);\n");
+
+    const Outcome refused = runWith({"--plugin", libraryWithoutExports, "--header"});
+    EXPECT_EQ(refused.exitCode, exitBadPlugin);
+    EXPECT_NE(refused.err.find("not found"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty());
+}
 }  // namespace
