@@ -32,7 +32,8 @@ source scripts/wine-env.sh
 windows_timing=$(cd "$windows" && WINEDEBUG=-all wine bench/blur_timing.exe VARNATHE.dll | tr -d '\r')
 
 echo "Fastest of 10 interleaved repetitions, microseconds (native release, 640 x 360):"
-awk -F, '$1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); printf "  %-28s %10.1f\n", name, $3 }' "$results"
+awk -F, '$1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); printf "  %-28s %10.1f\n", name, $3 }' "$results" |
+    sort -t/ -k1,1 -k2n
 echo
 echo "DrawBoxBlur median of single calls, microseconds: native, 32-bit DLL under wine:"
 paste <(echo "$native_timing") <(echo "$windows_timing") |

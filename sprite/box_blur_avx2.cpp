@@ -1,5 +1,5 @@
 // The AVX2 path: strips of sixteen rows and tiles of sixteen columns as two
-// groups of eight lanes, then single groups of eight and of four (SSE2
+// groups of eight lanes (one group on 32-bit x86), then single groups of eight and of four (SSE2
 // instructions), the rest on the scalar path. This file alone is compiled
 // for AVX2, and only runs when canRunBlurPath allows it.
 #include "avx2_lanes.h"
@@ -10,15 +10,24 @@
 #include "sse2_lanes.h"
 
 namespace {
+// With only eight vector registers (32-bit x86), a second group spills more
+// than it hides.
+#if defined(__i386__)
+constexpr int wideGroups = 1;
+#else
+constexpr int wideGroups = 2;
+#endif
+
 template <typename WideDivision, typename NarrowDivision>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const WideDivision& wide, const NarrowDivision& narrow) {
-    int32_t rowsDone = blurRowStrips<Avx2Lanes, 2>(rows, width, height, 0, radius, wide);
+    int32_t rowsDone = blurRowStrips<Avx2Lanes, wideGroups>(rows, width, height, 0, radius, wide);
     rowsDone = blurRowStrips<Avx2Lanes, 1>(rows, width, height, rowsDone, radius, wide);
     rowsDone = blurRowStrips<Sse2Lanes, 1>(rows, width, height, rowsDone, radius, narrow);
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
-    int32_t columnsDone = blurColumnTiles<Avx2Lanes, 2>(rows, width, height, 0, radius, wide);
+    int32_t columnsDone =
+        blurColumnTiles<Avx2Lanes, wideGroups>(rows, width, height, 0, radius, wide);
     columnsDone = blurColumnTiles<Avx2Lanes, 1>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, narrow);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
