@@ -35,9 +35,9 @@ echo "Fastest of 10 interleaved repetitions, microseconds (native release, 640 x
 awk -F, '$1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); printf "  %-28s %10.1f\n", name, $3 }' "$results" |
     sort -t/ -k1,1 -k2n
 echo
-echo "DrawBoxBlur median of single calls, microseconds: native, 32-bit DLL under wine:"
+echo "DrawBoxBlur single calls, microseconds (median, fastest): native, 32-bit DLL under wine:"
 paste <(echo "$native_timing") <(echo "$windows_timing") |
-    awk '{ printf "  radius %-5s %8.1f %8.1f\n", $2, $4, $8 }'
+    awk '{ printf "  radius %-5s %8.1f %8.1f   %8.1f %8.1f\n", $2, $4, $6, $10, $12 }'
 echo
 echo "Ratios:"
 awk -F, -v native="$native_timing" -v windows="$windows_timing" '
@@ -59,7 +59,8 @@ awk -F, -v native="$native_timing" -v windows="$windows_timing" '
         for (i = 1; i <= n; ++i) {
             split(nativeLines[i], a, " ")
             split(windowsLines[i], b, " ")
-            printf "  radius %-5s 32-bit DLL under wine / native %6.3f\n", a[2], b[4] / a[4]
+            printf "  radius %-5s 32-bit DLL under wine / native %6.3f (medians), %6.3f (fastest)\n",
+                   a[2], b[4] / a[4], b[6] / a[6]
         }
         printf "\n"
     }' "$results"
