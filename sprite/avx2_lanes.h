@@ -1,6 +1,7 @@
-// Eight lanes of 32 bits in AVX2 registers, for box_blur_lanes.h. Channel
-// values sit in the low byte of each lane; sums stay below 2^22. Only for
-// code compiled with AVX2 enabled.
+// Eight lanes of 32 bits in AVX2 registers: Avx2Lanes for box_blur_lanes.h
+// (channel values in the low byte of each lane; sums stay below 2^22), and
+// Avx2ShortLanes, the same lanes in 16-bit halves, for
+// box_blur_short_lanes.h. Only for code compiled with AVX2 enabled.
 #ifndef VARNATHE_SPRITE_AVX2_LANES_H
 #define VARNATHE_SPRITE_AVX2_LANES_H
 
@@ -16,7 +17,6 @@ struct Avx2Lanes {
     using Scale = __m256;
 
     static Scale scale(float reciprocal) { return _mm256_set1_ps(reciprocal); }
-    static Vector broadcast(int32_t value) { return _mm256_set1_epi32(value); }
 
     static Vector load(const uint32_t* words) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
@@ -108,14 +108,48 @@ struct Avx2Lanes {
     static Vector times(Vector channel, int32_t factor) {
         return _mm256_madd_epi16(channel, _mm256_set1_epi32(factor));
     }
-    // floor(sum / n) for sum < 2^16 and {multiplier, shift} =
-    // shortReciprocal(n): the high half of the 16-bit product, shifted.
-    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
-        return _mm256_srl_epi32(_mm256_mulhi_epu16(sum, multiplier), shift);
-    }
     // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
     static Vector divide(Vector sum, Scale reciprocal) {
         return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), reciprocal));
+    }
+};
+
+// The lanes of Avx2Lanes with each 32-bit lane split in two 16-bit halves,
+// for box_blur_short_lanes.h: one vector holds blue and red, another green
+// and alpha, of eight lines.
+struct Avx2ShortLanes {
+    using Wide = Avx2Lanes;
+    static constexpr int32_t count = Wide::count;
+    using Vector = __m256i;
+
+    static Vector broadcast(int32_t value) {
+        return _mm256_set1_epi16(static_cast<int16_t>(value));
+    }
+
+    // Blue in the low and red in the high half of each lane; green in the
+    // low and alpha in the high half.
+    static Vector blueAndRed(Vector words) {
+        return _mm256_and_si256(words, _mm256_set1_epi32(0x00FF00FF));
+    }
+    static Vector greenAndAlpha(Vector words) { return _mm256_srli_epi16(words, 8); }
+    // Opaque words from blue and red means of at most 255 and green means
+    // of at most 255 (the alpha halves' values are dropped).
+    static Vector join(Vector blueAndRed, Vector greenAndAlpha) {
+        const Vector alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        return _mm256_or_si256(_mm256_or_si256(blueAndRed, _mm256_slli_epi16(greenAndAlpha, 8)),
+                               alpha);
+    }
+
+    // Each half modulo 2^16.
+    static Vector add(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
+    static Vector subtract(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
+    static Vector times(Vector halves, int32_t factor) {
+        return _mm256_mullo_epi16(halves, broadcast(factor));
+    }
+    // floor(sum / n) in each half for {multiplier, shift} =
+    // shortReciprocal(n), multiplier broadcast to every half.
+    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
+        return _mm256_srl_epi16(_mm256_mulhi_epu16(sum, multiplier), shift);
     }
 };
 

@@ -1,11 +1,14 @@
 // The AVX2 path: strips of sixteen rows and tiles of sixteen columns as two
-// groups of eight lanes (one group on 32-bit x86), then single groups of eight and of four (SSE2
-// instructions), the rest on the scalar path. This file alone is compiled
-// for AVX2, and only runs when canRunBlurPath allows it.
+// groups of eight lanes (one group on 32-bit x86), then single groups of
+// eight and of four (SSE2 instructions), the rest on the scalar path. For
+// radii 1 to 100 the lanes sum in 16-bit halves (box_blur_short_lanes.h),
+// for other radii in 32 bits per channel (box_blur_lanes.h). This file alone is compiled for AVX2,
+// and only runs when canRunBlurPath allows it.
 #include "avx2_lanes.h"
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
 #include "box_blur_scalar.h"
+#include "box_blur_short_lanes.h"
 #include "box_blur_vector.h"
 #include "sse2_lanes.h"
 
@@ -32,16 +35,35 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, narrow);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
 }
+
+void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                 ShortReciprocal reciprocal) {
+    const __m128i shift = _mm_cvtsi32_si128(reciprocal.shift);
+    const HalfDivision<Avx2ShortLanes> wide{Avx2ShortLanes::broadcast(reciprocal.multiplier),
+                                            shift};
+    const HalfDivision<Sse2ShortLanes> narrow{Sse2ShortLanes::broadcast(reciprocal.multiplier),
+                                              shift};
+
+    int32_t rowsDone =
+        blurShortRowStrips<Avx2ShortLanes, wideGroups>(rows, width, height, 0, radius, wide);
+    rowsDone = blurShortRowStrips<Avx2ShortLanes, 1>(rows, width, height, rowsDone, radius, wide);
+    rowsDone = blurShortRowStrips<Sse2ShortLanes, 1>(rows, width, height, rowsDone, radius, narrow);
+    scalarBlurRows(rows, width, rowsDone, height, radius);
+
+    int32_t columnsDone =
+        blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, 0, radius, wide);
+    columnsDone =
+        blurShortColumnTiles<Avx2ShortLanes, 1>(rows, width, height, columnsDone, radius, wide);
+    columnsDone =
+        blurShortColumnTiles<Sse2ShortLanes, 1>(rows, width, height, columnsDone, radius, narrow);
+    scalarBlurColumns(rows, height, columnsDone, width, radius);
+}
 }  // namespace
 
 void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
     const int32_t divisor = 2 * radius + 1;
     if (radius >= minimumShortRadius && radius <= maximumShortRadius) {
-        const ShortReciprocal reciprocal = shortReciprocal(divisor);
-        const __m128i shift = _mm_cvtsi32_si128(reciprocal.shift);
-        blurPasses(rows, width, height, radius,
-                   ShortDivision<Avx2Lanes>{Avx2Lanes::broadcast(reciprocal.multiplier), shift},
-                   ShortDivision<Sse2Lanes>{Sse2Lanes::broadcast(reciprocal.multiplier), shift});
+        shortPasses(rows, width, height, radius, shortReciprocal(divisor));
     } else {
         const float reciprocal = blurReciprocal(divisor);
         blurPasses(rows, width, height, radius,

@@ -61,25 +61,14 @@ ChannelVectors<Lanes> timesFactor(ChannelVectors<Lanes> a, int32_t factor) {
             Lanes::times(a.red, factor)};
 }
 
-// The two ways of dividing by the window size n (blur_reciprocal.h): a
-// float multiply for any n the vector paths take, a 16-bit multiply for n
-// up to maximumShortDivisor.
+// Division by the window size n (blur_reciprocal.h): a float multiply, for
+// any n the vector paths take.
 template <typename Lanes>
 struct FloatDivision {
     typename Lanes::Scale reciprocal;
 
     typename Lanes::Vector operator()(typename Lanes::Vector sum) const {
         return Lanes::divide(sum, reciprocal);
-    }
-};
-
-template <typename Lanes>
-struct ShortDivision {
-    typename Lanes::Vector multiplier;
-    __m128i shift;
-
-    typename Lanes::Vector operator()(typename Lanes::Vector sum) const {
-        return Lanes::divideShort(sum, multiplier, shift);
     }
 };
 

@@ -1,8 +1,12 @@
 // The SSE2 path: strips of eight rows and tiles of eight columns as two
 // groups of four lanes, then single groups, the rest on the scalar path.
+// For radii 1 to 100 the lanes sum in 16-bit halves (box_blur_short_lanes.h;
+// one group at a time on 32-bit x86), for other radii in 32 bits per
+// channel (box_blur_lanes.h).
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
 #include "box_blur_scalar.h"
+#include "box_blur_short_lanes.h"
 #include "box_blur_vector.h"
 #include "sse2_lanes.h"
 
@@ -17,15 +21,38 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, divide);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
 }
+
+// With only eight vector registers (32-bit x86), a second group spills more
+// than it hides.
+#if defined(__i386__)
+constexpr int shortGroups = 1;
+#else
+constexpr int shortGroups = 2;
+#endif
+
+void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                 ShortReciprocal reciprocal) {
+    const __m128i shift = _mm_cvtsi32_si128(reciprocal.shift);
+    const HalfDivision<Sse2ShortLanes> lanes{Sse2ShortLanes::broadcast(reciprocal.multiplier),
+                                             shift};
+
+    int32_t rowsDone =
+        blurShortRowStrips<Sse2ShortLanes, shortGroups>(rows, width, height, 0, radius, lanes);
+    rowsDone = blurShortRowStrips<Sse2ShortLanes, 1>(rows, width, height, rowsDone, radius, lanes);
+    scalarBlurRows(rows, width, rowsDone, height, radius);
+
+    int32_t columnsDone =
+        blurShortColumnTiles<Sse2ShortLanes, shortGroups>(rows, width, height, 0, radius, lanes);
+    columnsDone =
+        blurShortColumnTiles<Sse2ShortLanes, 1>(rows, width, height, columnsDone, radius, lanes);
+    scalarBlurColumns(rows, height, columnsDone, width, radius);
+}
 }  // namespace
 
 void sse2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
     const int32_t divisor = 2 * radius + 1;
     if (radius >= minimumShortRadius && radius <= maximumShortRadius) {
-        const ShortReciprocal reciprocal = shortReciprocal(divisor);
-        blurPasses(rows, width, height, radius,
-                   ShortDivision<Sse2Lanes>{Sse2Lanes::broadcast(reciprocal.multiplier),
-                                            _mm_cvtsi32_si128(reciprocal.shift)});
+        shortPasses(rows, width, height, radius, shortReciprocal(divisor));
     } else {
         blurPasses(rows, width, height, radius,
                    FloatDivision<Sse2Lanes>{Sse2Lanes::scale(blurReciprocal(divisor))});

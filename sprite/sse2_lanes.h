@@ -1,5 +1,6 @@
-// Four lanes of 32 bits in SSE2 registers, for box_blur_lanes.h. Channel
-// values sit in the low byte of each lane; sums stay below 2^22.
+// Four lanes of 32 bits in SSE2 registers: Sse2Lanes for box_blur_lanes.h
+// (channel values in the low byte of each lane; sums stay below 2^22), and
+// Sse2ShortLanes, the same lanes in 16-bit halves, for box_blur_short_lanes.h.
 #ifndef VARNATHE_SPRITE_SSE2_LANES_H
 #define VARNATHE_SPRITE_SSE2_LANES_H
 
@@ -15,7 +16,6 @@ struct Sse2Lanes {
     using Scale = __m128;
 
     static Scale scale(float reciprocal) { return _mm_set1_ps(reciprocal); }
-    static Vector broadcast(int32_t value) { return _mm_set1_epi32(value); }
 
     static Vector load(const uint32_t* words) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
@@ -79,14 +79,45 @@ struct Sse2Lanes {
     static Vector times(Vector channel, int32_t factor) {
         return _mm_madd_epi16(channel, _mm_set1_epi32(factor));
     }
-    // floor(sum / n) for sum < 2^16 and {multiplier, shift} =
-    // shortReciprocal(n): the high half of the 16-bit product, shifted.
-    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
-        return _mm_srl_epi32(_mm_mulhi_epu16(sum, multiplier), shift);
-    }
     // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
     static Vector divide(Vector sum, Scale reciprocal) {
         return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), reciprocal));
+    }
+};
+
+// The lanes of Sse2Lanes with each 32-bit lane split in two 16-bit halves,
+// for box_blur_short_lanes.h: one vector holds blue and red, another green
+// and alpha, of four lines.
+struct Sse2ShortLanes {
+    using Wide = Sse2Lanes;
+    static constexpr int32_t count = Wide::count;
+    using Vector = __m128i;
+
+    static Vector broadcast(int32_t value) { return _mm_set1_epi16(static_cast<int16_t>(value)); }
+
+    // Blue in the low and red in the high half of each lane; green in the
+    // low and alpha in the high half.
+    static Vector blueAndRed(Vector words) {
+        return _mm_and_si128(words, _mm_set1_epi32(0x00FF00FF));
+    }
+    static Vector greenAndAlpha(Vector words) { return _mm_srli_epi16(words, 8); }
+    // Opaque words from blue and red means of at most 255 and green means
+    // of at most 255 (the alpha halves' values are dropped).
+    static Vector join(Vector blueAndRed, Vector greenAndAlpha) {
+        const Vector alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+        return _mm_or_si128(_mm_or_si128(blueAndRed, _mm_slli_epi16(greenAndAlpha, 8)), alpha);
+    }
+
+    // Each half modulo 2^16.
+    static Vector add(Vector a, Vector b) { return _mm_add_epi16(a, b); }
+    static Vector subtract(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
+    static Vector times(Vector halves, int32_t factor) {
+        return _mm_mullo_epi16(halves, broadcast(factor));
+    }
+    // floor(sum / n) in each half for {multiplier, shift} =
+    // shortReciprocal(n), multiplier broadcast to every half.
+    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
+        return _mm_srl_epi16(_mm_mulhi_epu16(sum, multiplier), shift);
     }
 };
 

@@ -144,12 +144,24 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
                 expectPathMatchesOracle(path, start, radius);
             }
         }
-        // White lines long enough that partial sums reach past 16 bits.
-        for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}}) {
+        // White lines long enough that partial sums reach past 16 bits, and
+        // for the radii summed in 16 bits, the largest sums those can hold
+        // (255 * 201 at radius 100), in every lane of full and partial
+        // strips and tiles (41 = 2 * 16 + 8 + 1 lines).
+        for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
             Pixels white(shape.width, shape.height);
             white.fill(0xFFFFFFFFu);
-            for (int32_t radius : {300, 1000}) {
+            // Bright noise: sums as large, but different in every lane.
+            Pixels bright(shape.width, shape.height);
+            bright.fill(random);
+            for (auto& row : bright.storage) {
+                for (auto& word : row) {
+                    word |= 0x00E0E0E0u;
+                }
+            }
+            for (int32_t radius : {1, 99, 100, 101, 300, 1000}) {
                 expectPathMatchesOracle(path, white, radius);
+                expectPathMatchesOracle(path, bright, radius);
             }
         }
     }
