@@ -14,17 +14,19 @@ namespace {
 #if defined(VARNATHE_X86)
 // AVX2 needs the instructions and a system that saves the 256-bit
 // registers (XCR0 bits 1 and 2).
+// Three cpuid instructions: each may be slow (a virtual machine traps it).
 bool processorRunsAvx2() {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+    if (__get_cpuid_max(0, nullptr) < 7) {
         return false;
     }
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __cpuid(1, eax, ebx, ecx, edx);
     if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) {
         return false;
     }
     unsigned savedLow = 0, savedHigh = 0;
     __asm__("xgetbv" : "=a"(savedLow), "=d"(savedHigh) : "c"(0));
-    if ((savedLow & 6u) != 6u || __get_cpuid_max(0, nullptr) < 7) {
+    if ((savedLow & 6u) != 6u) {
         return false;
     }
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
@@ -63,10 +65,16 @@ BlurPath fastestBlurPath() {
 
 void boxBlurWith(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
                  int32_t radius) {
+    boxBlurOnRunnablePath(canRunBlurPath(path) ? path : BlurPath::Scalar, rows, width, height,
+                          radius);
+}
+
+void boxBlurOnRunnablePath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
+                           int32_t radius) {
     if (width <= 0 || height <= 0 || radius < 0) {
         return;
     }
-    if (radius > maximumVectorRadius || !canRunBlurPath(path)) {
+    if (radius > maximumVectorRadius) {
         path = BlurPath::Scalar;
     }
     switch (path) {

@@ -24,5 +24,9 @@ BlurPath fastestBlurPath();
 // blur_reciprocal.h), runs the scalar path.
 void boxBlurWith(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
                  int32_t radius);
+// boxBlurWith for a path that canRunBlurPath has allowed, without asking
+// the processor again.
+void boxBlurOnRunnablePath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
+                           int32_t radius);
 
 #endif
