@@ -51,9 +51,9 @@ void literalBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
             int32_t blue = 0, green = 0, red = 0;
             for (int32_t k = -radius; k <= radius; ++k) {
                 const uint32_t word = rows[y][clampTo(x + k, width)];
-                blue += word & 0xFF;
-                green += (word >> 8) & 0xFF;
-                red += (word >> 16) & 0xFF;
+                blue += static_cast<int32_t>(word & 0xFF);
+                green += static_cast<int32_t>((word >> 8) & 0xFF);
+                red += static_cast<int32_t>((word >> 16) & 0xFF);
             }
             rows[y][x] = opaque(blue / divisor, green / divisor, red / divisor);
         }
@@ -63,9 +63,9 @@ void literalBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
             int32_t blue = 0, green = 0, red = 0;
             for (int32_t k = -radius; k <= radius; ++k) {
                 const uint32_t word = rows[clampTo(y + k, height)][x];
-                blue += word & 0xFF;
-                green += (word >> 8) & 0xFF;
-                red += (word >> 16) & 0xFF;
+                blue += static_cast<int32_t>(word & 0xFF);
+                green += static_cast<int32_t>((word >> 8) & 0xFF);
+                red += static_cast<int32_t>((word >> 16) & 0xFF);
             }
             rows[y][x] = opaque(blue / divisor, green / divisor, red / divisor);
         }

@@ -37,7 +37,9 @@ std::vector<uint32_t> wordsOf(const AGSBitmap& sprite) {
 void setWords(AGSBitmap& sprite, const std::vector<uint32_t>& words) {
     for (int32_t y = 0; y < sprite.height; ++y) {
         for (int32_t x = 0; x < sprite.width; ++x) {
-            sprite.setPixel(x, y, words[static_cast<size_t>(y * sprite.width + x)]);
+            sprite.setPixel(x, y,
+                            words[static_cast<size_t>(y) * static_cast<size_t>(sprite.width) +
+                                  static_cast<size_t>(x)]);
         }
     }
 }
