@@ -99,30 +99,25 @@ double fastest(const std::vector<double>& times) {
 
 }  // namespace
 
-BENCHMARK(DrawBoxBlur)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(LiteralBlur)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(CopyBlur)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(ReadWalkBehindIntoSprite)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BaselineCallLoop)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+namespace {
+// Every benchmark reports microseconds and the fastest repetition.
+void timed(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+}
+
+// The blurs run at each radius the ratios compare.
+void atEachRadius(benchmark::internal::Benchmark* benchmark) {
+    for (int64_t radius : {1, 10, 100, 1000}) {
+        benchmark->Arg(radius);
+    }
+    timed(benchmark);
+}
+}  // namespace
+
+BENCHMARK(DrawBoxBlur)->Apply(atEachRadius);
+BENCHMARK(LiteralBlur)->Apply(atEachRadius);
+BENCHMARK(CopyBlur)->Apply(atEachRadius);
+BENCHMARK(ReadWalkBehindIntoSprite)->Apply(timed);
+BENCHMARK(BaselineCallLoop)->Apply(timed);
 
 BENCHMARK_MAIN();

@@ -6,12 +6,13 @@
 #
 #   compare_with_native.sh NATIVE_PREVIEW WINDOWS_PREVIEW.exe SCENE.json
 #
-# Exits 77 (skipped) when there is no native preview to compare with.
+# Fails when there is no native preview to compare with: scripts/test.sh
+# builds the native preset before the Windows one.
 set -euo pipefail
 native=$1 windows=$2 scene=$3
 if [ ! -x "$native" ]; then
-    echo "skipped: no native preview at $native (build the native preset first)"
-    exit 77
+    echo "FAIL: no native preview at $native (build the native preset first)" >&2
+    exit 1
 fi
 export WINEDEBUG=-all
 work=$(mktemp -d)
