@@ -202,29 +202,57 @@ struct TransposedStrips {
     }
 };
 
+// Transposes, in place, every full count x count block of the `height`
+// rows from `rows` on, left of blockedWidth. Doing it twice restores them.
+template <typename Lanes>
+void transposeStrips(uint32_t* const* rows, int32_t height, int32_t blockedWidth) {
+    for (int32_t strip = 0; strip < height; strip += Lanes::count) {
+        for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
+            Lanes::transposeBlock(rows + strip, column);
+        }
+    }
+}
+
+// Runs blurLines(line, width) on whole strips of `groups` x count rows from
+// firstRow on, each strip transposed for it and back afterwards (see
+// TransposedStrips); returns the first row left undone. Both kernels' row
+// passes go through here.
+template <typename Lanes, int groups, typename BlurLines>
+int32_t eachRowStrip(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
+                     const BlurLines& blurLines) {
+    constexpr int32_t stripHeight = groups * Lanes::count;
+    const int32_t blockedWidth = width - width % Lanes::count;
+    int32_t y = firstRow;
+    for (; height - y >= stripHeight; y += stripHeight) {
+        transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
+        blurLines(TransposedStrips<Lanes>{rows + y, blockedWidth}, width);
+        transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
+    }
+    return y;
+}
+
+// Runs blurLines(line, height) on whole tiles of `groups` x count columns
+// from firstColumn on; returns the first column left undone.
+template <typename Lanes, int groups, typename BlurLines>
+int32_t eachColumnTile(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
+                       const BlurLines& blurLines) {
+    constexpr int32_t tileWidth = groups * Lanes::count;
+    int32_t x = firstColumn;
+    for (; width - x >= tileWidth; x += tileWidth) {
+        blurLines(ColumnTiles<Lanes>{rows, x}, height);
+    }
+    return x;
+}
+
 // The horizontal pass over whole strips of `groups` x count rows from
 // firstRow on; returns the first row left undone.
 template <typename Lanes, int groups, typename Division>
 int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                       int32_t radius, const Division& divide) {
-    constexpr int32_t stripHeight = groups * Lanes::count;
-    const int32_t blockedWidth = width - width % Lanes::count;
-    int32_t y = firstRow;
-    for (; height - y >= stripHeight; y += stripHeight) {
-        for (int32_t strip = y; strip < y + stripHeight; strip += Lanes::count) {
-            for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
-                Lanes::transposeBlock(rows + strip, column);
-            }
-        }
-        blurLanes<Lanes, groups>(TransposedStrips<Lanes>{rows + y, blockedWidth}, width, radius,
-                                 divide);
-        for (int32_t strip = y; strip < y + stripHeight; strip += Lanes::count) {
-            for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
-                Lanes::transposeBlock(rows + strip, column);
-            }
-        }
-    }
-    return y;
+    return eachRowStrip<Lanes, groups>(rows, width, height, firstRow,
+                                       [radius, &divide](const auto& line, int32_t length) {
+                                           blurLanes<Lanes, groups>(line, length, radius, divide);
+                                       });
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
@@ -232,12 +260,10 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
 template <typename Lanes, int groups, typename Division>
 int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
                         int32_t radius, const Division& divide) {
-    constexpr int32_t tileWidth = groups * Lanes::count;
-    int32_t x = firstColumn;
-    for (; width - x >= tileWidth; x += tileWidth) {
-        blurLanes<Lanes, groups>(ColumnTiles<Lanes>{rows, x}, height, radius, divide);
-    }
-    return x;
+    return eachColumnTile<Lanes, groups>(rows, width, height, firstColumn,
+                                         [radius, &divide](const auto& line, int32_t length) {
+                                             blurLanes<Lanes, groups>(line, length, radius, divide);
+                                         });
 }
 
 }  // namespace

@@ -121,30 +121,14 @@ void blurShortLanes(const Line& line, int32_t length, int32_t radius,
 }
 
 // The horizontal pass over whole strips of `groups` x count rows from
-// firstRow on, transposed in place as in blurRowStrips; returns the first
-// row left undone.
+// firstRow on; returns the first row left undone.
 template <typename ShortLanes, int groups>
 int32_t blurShortRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                            int32_t radius, const HalfDivision<ShortLanes>& divide) {
-    using Wide = typename ShortLanes::Wide;
-    constexpr int32_t stripHeight = groups * Wide::count;
-    const int32_t blockedWidth = width - width % Wide::count;
-    int32_t y = firstRow;
-    for (; height - y >= stripHeight; y += stripHeight) {
-        for (int32_t strip = y; strip < y + stripHeight; strip += Wide::count) {
-            for (int32_t column = 0; column < blockedWidth; column += Wide::count) {
-                Wide::transposeBlock(rows + strip, column);
-            }
-        }
-        blurShortLanes<ShortLanes, groups>(TransposedStrips<Wide>{rows + y, blockedWidth}, width,
-                                           radius, divide);
-        for (int32_t strip = y; strip < y + stripHeight; strip += Wide::count) {
-            for (int32_t column = 0; column < blockedWidth; column += Wide::count) {
-                Wide::transposeBlock(rows + strip, column);
-            }
-        }
-    }
-    return y;
+    return eachRowStrip<typename ShortLanes::Wide, groups>(
+        rows, width, height, firstRow, [radius, &divide](const auto& line, int32_t length) {
+            blurShortLanes<ShortLanes, groups>(line, length, radius, divide);
+        });
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
@@ -153,13 +137,10 @@ template <typename ShortLanes, int groups>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                              int32_t firstColumn, int32_t radius,
                              const HalfDivision<ShortLanes>& divide) {
-    using Wide = typename ShortLanes::Wide;
-    constexpr int32_t tileWidth = groups * Wide::count;
-    int32_t x = firstColumn;
-    for (; width - x >= tileWidth; x += tileWidth) {
-        blurShortLanes<ShortLanes, groups>(ColumnTiles<Wide>{rows, x}, height, radius, divide);
-    }
-    return x;
+    return eachColumnTile<typename ShortLanes::Wide, groups>(
+        rows, width, height, firstColumn, [radius, &divide](const auto& line, int32_t length) {
+            blurShortLanes<ShortLanes, groups>(line, length, radius, divide);
+        });
 }
 
 }  // namespace
