@@ -1,0 +1,491 @@
+// The plugin against a host laid out as the engine and the editor build
+// theirs: interface objects, slot tables and records as raw memory at the
+// host's offsets (raw_host.h), the library loaded and typed by this program
+// alone (raw_plugin.h). Nothing here comes from our own declarations, so a
+// slot, an offset or a calling convention that they get wrong shows up as a
+// trap that fired, a wrong object, a wrong answer or a crash.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "raw_host.h"
+#include "raw_plugin.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Starting the engine side
+
+const char tooOldReason[] = "Engine interface is too old, need newer version of AGS.";
+
+const std::vector<std::string> startupCalls = {
+    "RegisterScriptFunction(DrawBoxBlur)",
+    "RegisterScriptFunction(ReadWalkBehindIntoSprite)",
+    "RegisterScriptFunction(CalculateThings)",
+    "RegisterScriptFunction(Objindex)",
+    "RegisterScriptFunction(Chrindex)",
+    "RegisterScriptFunction(Walkindex)",
+    "RegisterScriptFunction(Baseindex)",
+    "RequestEventHook(0x40)",
+    "RequestEventHook(0x8)",
+    "RequestEventHook(0x10)",
+    "RequestEventHook(0x20)",
+    "RequestEventHook(0x4)",
+};
+
+template <typename Function>
+void bindScript(Function& entry, const RawEngine& engine, const char* name) {
+    entry = reinterpret_cast<Function>(engine.registeredFunction(name));
+    ASSERT_NE(entry, nullptr) << name << " was not registered";
+}
+
+// Starts the plugin on `engine`, requires a clean startup, binds the
+// registered script functions and clears the log.
+void start(RawPlugin& plugin, RawEngine& engine, PluginScriptFunctions& script) {
+    plugin.engineStartup(engine.object());
+    ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+    ASSERT_EQ(engine.log.calls(), startupCalls);
+    ASSERT_NO_FATAL_FAILURE(bindScript(script.DrawBoxBlur, engine, "DrawBoxBlur"));
+    ASSERT_NO_FATAL_FAILURE(
+        bindScript(script.ReadWalkBehindIntoSprite, engine, "ReadWalkBehindIntoSprite"));
+    ASSERT_NO_FATAL_FAILURE(bindScript(script.CalculateThings, engine, "CalculateThings"));
+    ASSERT_NO_FATAL_FAILURE(bindScript(script.Objindex, engine, "Objindex"));
+    ASSERT_NO_FATAL_FAILURE(bindScript(script.Chrindex, engine, "Chrindex"));
+    ASSERT_NO_FATAL_FAILURE(bindScript(script.Walkindex, engine, "Walkindex"));
+    ASSERT_NO_FATAL_FAILURE(bindScript(script.Baseindex, engine, "Baseindex"));
+    engine.log.clearCalls();
+}
+
+// `pluginId` is chosen on the other side of 13 from `version`, so that a
+// plugin reading the wrong member takes the wrong branch.
+struct StartupCase {
+    int32_t version;
+    int32_t pluginId;
+    bool aborts;
+};
+
+std::ostream& operator<<(std::ostream& out, const StartupCase& c) {
+    return out << "version " << c.version << ", pluginId " << c.pluginId;
+}
+
+class EngineStartup : public ::testing::TestWithParam<StartupCase> {};
+
+// Seven registrations in header order, five single-bit event requests, and
+// for an old engine one AbortGame before them (the host's AbortGame
+// returns). The interface object, pluginId included, is left as it was.
+TEST_P(EngineStartup, CallsOnlyItsSlotsAndLeavesTheObjectAlone) {
+    RawPlugin plugin;
+    RawEngine engine(GetParam().version, GetParam().pluginId);
+    const std::vector<unsigned char> before = engine.objectSnapshot();
+
+    plugin.engineStartup(engine.object());
+
+    ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+    std::vector<std::string> expected;
+    if (GetParam().aborts) {
+        expected.push_back(std::string("AbortGame(") + tooOldReason + ")");
+    }
+    expected.insert(expected.end(), startupCalls.begin(), startupCalls.end());
+    EXPECT_EQ(engine.log.calls(), expected);
+    EXPECT_EQ(engine.objectSnapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, EngineStartup,
+                         ::testing::Values(StartupCase{26, 3, false}, StartupCase{13, -1, false},
+                                           StartupCase{INT32_MAX, 0, false},
+                                           StartupCase{12, 26, true}, StartupCase{0, 13, true},
+                                           StartupCase{INT32_MIN, 0x7FFFFFFF, true}));
+
+// Each registered name comes with a function of its own.
+TEST(EngineStartupRegistrations, SevenDistinctFunctions) {
+    RawPlugin plugin;
+    RawEngine engine(26, 77);
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+    ASSERT_EQ(engine.registrationCount(), 7u);
+    const void* functions[] = {
+        reinterpret_cast<const void*>(script.DrawBoxBlur),
+        reinterpret_cast<const void*>(script.ReadWalkBehindIntoSprite),
+        reinterpret_cast<const void*>(script.CalculateThings),
+        reinterpret_cast<const void*>(script.Objindex),
+        reinterpret_cast<const void*>(script.Chrindex),
+        reinterpret_cast<const void*>(script.Walkindex),
+        reinterpret_cast<const void*>(script.Baseindex),
+    };
+    for (size_t i = 0; i < 7; ++i) {
+        for (size_t j = i + 1; j < 7; ++j) {
+            EXPECT_NE(functions[i], functions[j]) << i << " and " << j;
+        }
+    }
+}
+
+// The event export takes and returns pointer-sized values: data with high
+// bits set arrives, and the whole result is 0. No host call follows.
+TEST(EngineOnEvent, ReturnsAFullZeroForPointerSizedData) {
+    RawPlugin plugin;
+    RawEngine engine(26, 77);
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+    const intptr_t wide = sizeof(intptr_t) == 8 ? static_cast<intptr_t>(0x123456789LL)
+                                                : static_cast<intptr_t>(0x12345678);
+    const int events[] = {0x04, 0x08, 0x10, 0x20, 0x40, 0, -1};
+    for (int event : events) {
+        EXPECT_EQ(plugin.engineOnEvent(event, wide), intptr_t{0}) << event;
+        EXPECT_EQ(plugin.engineOnEvent(event, -wide), intptr_t{0}) << event;
+    }
+    EXPECT_EQ(engine.log.violations, std::vector<std::string>{});
+    EXPECT_EQ(engine.log.calls(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// CalculateThings over noisy records
+
+struct Thing {
+    int32_t objIndex, chrIndex, walkIndex, baseline;
+    bool operator==(const Thing& other) const {
+        return objIndex == other.objIndex && chrIndex == other.chrIndex &&
+               walkIndex == other.walkIndex && baseline == other.baseline;
+    }
+};
+
+void PrintTo(const Thing& thing, std::ostream* out) {
+    *out << "{obj " << thing.objIndex << ", chr " << thing.chrIndex << ", walk " << thing.walkIndex
+         << ", key " << thing.baseline << "}";
+}
+
+Thing object(int32_t number, int32_t key) {
+    return {number, -1, -1, key};
+}
+Thing character(int32_t number, int32_t key) {
+    return {-1, number, -1, key};
+}
+Thing area(int32_t number, int32_t key) {
+    return {-1, -1, number, key};
+}
+
+struct Room {
+    const char* name;
+    std::vector<ObjectFields> objects;
+    std::vector<CharacterFields> characters;
+    int32_t player;
+    std::vector<int32_t> baselines;  // areas 1 to 15
+    std::vector<Thing> expected;     // the sorted list, rearmost first
+};
+
+void PrintTo(const Room& room, std::ostream* out) {
+    *out << room.name;
+}
+
+// Three objects, three characters, the player (0) in room 5; fields listed
+// as {on, transparent, baseline, y, flags} and {room, transparency,
+// baseline, y, flags}.
+Room workedExample() {
+    Room room{"worked example", {}, {}, 0, {}, {}};
+    room.objects = {
+        {1, 0, 0, 140, 0},   // key 140
+        {0, 0, 0, 10, 0},    // off: not listed
+        {1, 0, 90, 200, 2},  // baseline 90, over walk-behinds: 1090
+    };
+    room.characters = {
+        {5, 0, 0, 150, 0},   // key 150
+        {7, 0, 0, 20, 0},    // another room
+        {5, 100, 0, 30, 0},  // invisible
+    };
+    room.baselines = {120, 150, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int32_t a = 3; a <= 15; ++a) {
+        room.expected.push_back(area(a, 0));
+    }
+    room.expected.insert(room.expected.end(), {area(1, 120), object(0, 140), area(2, 150),
+                                               character(0, 150), object(2, 1090)});
+    return room;
+}
+
+// Values whose high bytes decide the answer, so that a field read at the
+// wrong offset or width gives another list: baselines above 255 or
+// negative, y beyond 16 bits or negative, a transparency and a room that
+// differ only above their low 16 bits, flag bits next to the ones that
+// count. The player is character 2; no two keys are equal.
+Room fieldWidths() {
+    Room room{"field widths", {}, {}, 2, {}, {}};
+    room.objects = {
+        {1, 0, 0x0102, 40, 0},    // baseline 258
+        {1, 0, -3, 70000, 0},     // baseline not above 0: y
+        {1, 0x10000, 0, 500, 0},  // transparent 65536: not listed
+        {2, 99, 0, -70000, 3},    // -70000 + 1000
+        {1, 0, 0, 300, 0xFD},     // every flag bit but 2: no bonus
+    };
+    room.characters = {
+        {5, 0, 0, 600, 0},                          // room 5, player in 0x10005
+        {0x10005, 0x100, 0, 700, 0},                // transparency 256: not listed
+        {0x10005, 0, 0, 0x12345, 0x80},             // 74565 + 1000
+        {0x10005, 99, 0x0203, 10, ~int32_t{0x80}},  // baseline 515, no bonus
+    };
+    for (int32_t a = 1; a <= 14; ++a) {
+        room.baselines.push_back(10 * a + 1);
+    }
+    room.baselines.push_back(-100000);
+    room.expected = {area(15, -100000), object(3, -69000)};
+    for (int32_t a = 1; a <= 14; ++a) {
+        room.expected.push_back(area(a, 10 * a + 1));
+    }
+    room.expected.insert(room.expected.end(), {object(0, 258), object(4, 300), character(3, 515),
+                                               object(1, 70000), character(2, 75565)});
+    return room;
+}
+
+// One CalculateThings asks for the counts, the player and the player's
+// record, then every object, every character and the fifteen baselines.
+std::vector<std::string> calculateThingsCalls(const Room& room) {
+    std::vector<std::string> calls = {"GetNumObjects()", "GetNumCharacters()",
+                                      "GetPlayerCharacter()",
+                                      "GetCharacter(" + std::to_string(room.player) + ")"};
+    for (size_t i = 0; i < room.objects.size(); ++i) {
+        calls.push_back("GetObject(" + std::to_string(i) + ")");
+    }
+    for (size_t i = 0; i < room.characters.size(); ++i) {
+        calls.push_back("GetCharacter(" + std::to_string(i) + ")");
+    }
+    for (int32_t a = 1; a <= 15; ++a) {
+        calls.push_back("GetWalkbehindBaseline(" + std::to_string(a) + ")");
+    }
+    return calls;
+}
+
+class CalculateThingsOverRecords : public ::testing::TestWithParam<std::tuple<Room, uint32_t>> {};
+
+// The list and the exact calls, whatever noise fills the unread bytes of
+// the records.
+TEST_P(CalculateThingsOverRecords, ListsTheRoomInKeyOrder) {
+    const Room& room = std::get<0>(GetParam());
+    RawPlugin plugin;
+    RawEngine engine(26, 77);
+    engine.recordNoise = std::get<1>(GetParam());
+    for (const ObjectFields& fields : room.objects) {
+        engine.addObject(fields);
+    }
+    for (const CharacterFields& fields : room.characters) {
+        engine.addCharacter(fields);
+    }
+    engine.playerCharacter = room.player;
+    for (size_t a = 0; a < room.baselines.size(); ++a) {
+        engine.walkBehindBaselines[a + 1] = room.baselines[a];
+    }
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+
+    const int32_t count = script.CalculateThings();
+    ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+    EXPECT_EQ(engine.log.calls(), calculateThingsCalls(room));
+    ASSERT_EQ(count, static_cast<int32_t>(room.expected.size()));
+    std::vector<Thing> listed;
+    for (int32_t i = 0; i < count; ++i) {
+        listed.push_back(
+            {script.Objindex(i), script.Chrindex(i), script.Walkindex(i), script.Baseindex(i)});
+    }
+    EXPECT_EQ(listed, room.expected);
+    EXPECT_EQ(engine.log.calls(), calculateThingsCalls(room)) << "the queries ask the host nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CalculateThingsOverRecords,
+                         ::testing::Combine(::testing::Values(workedExample(), fieldWidths()),
+                                            ::testing::Values(0x2545F491u, 0xDEADBEEFu,
+                                                              0x00000001u)));
+
+// ---------------------------------------------------------------------------
+// DrawBoxBlur on sprites of the host's
+
+struct BlurCase {
+    const char* name;
+    int32_t width, height, radius;
+    std::vector<uint32_t> pixels, expected;  // row by row from the top
+};
+
+void PrintTo(const BlurCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DrawBoxBlurOnHostSprite : public ::testing::TestWithParam<BlurCase> {};
+
+// In place, reading pixels the blur has already written, and opaque after;
+// nothing outside the sprite's rows is touched, and the one sprite is taken
+// and released once.
+TEST_P(DrawBoxBlurOnHostSprite, BlursInPlaceThroughTheSpritesRows) {
+    const BlurCase& c = GetParam();
+    RawPlugin plugin;
+    RawEngine engine(26, 77);
+    RawBitmap& sprite = engine.addSprite(7, c.width, c.height);
+    for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+            sprite.setPixel(x, y, c.pixels[static_cast<size_t>(y * c.width + x)]);
+        }
+    }
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+
+    script.DrawBoxBlur(7, c.radius);
+
+    ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+    EXPECT_EQ(engine.log.calls(),
+              (std::vector<std::string>{"GetSpriteGraphic(7)", "GetRawBitmapSurface(sprite 7)",
+                                        "GetBitmapDimensions(sprite 7)",
+                                        "ReleaseBitmapSurface(sprite 7)"}));
+    std::vector<uint32_t> blurred;
+    for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t x = 0; x < c.width; ++x) {
+            blurred.push_back(sprite.pixel(x, y));
+        }
+    }
+    EXPECT_EQ(blurred, c.expected);
+    EXPECT_TRUE(sprite.guardsIntact());
+    EXPECT_TRUE(engine.allSurfacesReleased());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sprites, DrawBoxBlurOnHostSprite,
+    ::testing::Values(BlurCase{"row of three",
+                               3,
+                               1,
+                               1,
+                               {0x000000FFu, 0x00000000u, 0x00000000u},
+                               {0xFF0000AAu, 0xFF000038u, 0xFF000012u}},
+                      BlurCase{"two by two",
+                               2,
+                               2,
+                               1,
+                               {0x000000FFu, 0x00000000u, 0x00000000u, 0x00000000u},
+                               {0xFF000071u, 0xFF000025u, 0xFF000025u, 0xFF00000Cu}}));
+
+// ---------------------------------------------------------------------------
+// ReadWalkBehindIntoSprite over a host mask
+
+struct WalkBehindCase {
+    int32_t baseline;
+    std::vector<std::string> copied;  // 'S' where the source word lands
+};
+
+void PrintTo(const WalkBehindCase& c, std::ostream* out) {
+    *out << "baseline " << c.baseline;
+}
+
+class ReadWalkBehindOnHostBitmaps : public ::testing::TestWithParam<WalkBehindCase> {};
+
+// Mask areas as hex digits over a 4x3 room, 0 for none. Area 2's baseline
+// differs from 100 only above 16 bits; areas 4 to 14 have baseline 0 but no
+// pixel, so a search for 0 finds nothing unless area 0 is taken for one.
+const char* const maskRows[] = {"0123", "30f1", "210f"};
+
+uint8_t hexDigit(char digit) {
+    return static_cast<uint8_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
+}
+
+TEST_P(ReadWalkBehindOnHostBitmaps, CopiesWholeWordsOfTheMatchingAreas) {
+    RawPlugin plugin;
+    RawEngine engine(26, 77);
+    RawBitmap& target = engine.addSprite(11, 4, 3);
+    RawBitmap& source = engine.addSprite(12, 4, 3);
+    RawBitmap& mask = engine.setWalkBehindMask(4, 3);
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint32_t place = static_cast<uint32_t>(y) << 4 | static_cast<uint32_t>(x);
+            target.setPixel(x, y, 0x7A7A7A00u | place);
+            source.setPixel(x, y, 0xC5C5C500u | place);
+            mask.setByte(x, y, hexDigit(maskRows[y][x]));
+        }
+    }
+    engine.walkBehindBaselines[1] = 100;
+    engine.walkBehindBaselines[2] = 100 + 0x10000;
+    engine.walkBehindBaselines[3] = 100;
+    engine.walkBehindBaselines[15] = 200;
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+
+    script.ReadWalkBehindIntoSprite(11, 12, GetParam().baseline);
+
+    ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+    std::vector<std::string> copied;
+    for (int32_t y = 0; y < 3; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint32_t place = static_cast<uint32_t>(y) << 4 | static_cast<uint32_t>(x);
+            const uint32_t word = target.pixel(x, y);
+            row += word == (0xC5C5C500u | place) ? 'S' : word == (0x7A7A7A00u | place) ? '.' : '?';
+        }
+        copied.push_back(row);
+    }
+    EXPECT_EQ(copied, GetParam().copied);
+
+    const std::vector<std::string> calls = engine.log.calls();
+    int roomMaskCalls = 0;
+    for (const std::string& call : calls) {
+        EXPECT_NE(call, "GetWalkbehindBaseline(0)");
+        if (call.rfind("GetRoomMask(", 0) == 0) {
+            EXPECT_EQ(call, "GetRoomMask(2)");
+            ++roomMaskCalls;
+        }
+    }
+    EXPECT_EQ(roomMaskCalls, 1);
+    EXPECT_TRUE(engine.allSurfacesReleased());
+    EXPECT_TRUE(target.guardsIntact() && source.guardsIntact() && mask.guardsIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Baselines, ReadWalkBehindOnHostBitmaps,
+                         ::testing::Values(WalkBehindCase{100, {".S.S", "S..S", ".S.."}},
+                                           WalkBehindCase{100 + 0x10000, {"..S.", "....", "S..."}},
+                                           WalkBehindCase{200, {"....", "..S.", "...S"}},
+                                           WalkBehindCase{0, {"....", "....", "...."}}));
+
+// ---------------------------------------------------------------------------
+// The editor side
+
+const std::string scriptHeader =
+    "import void DrawBoxBlur(int spriteD, int radius);\r\n"
+    "import void ReadWalkBehindIntoSprite(int sprite,int bgsprite,int walkbehindBaseline);\r\n"
+    "import int CalculateThings();\r\n"
+    "import int Objindex(int i);\r\n"
+    "import int Chrindex(int i);\r\n"
+    "import int Walkindex(int i);\r\n"
+    "import int Baseindex(int i);\r\n";
+
+// The header goes to slot 2 at startup and the same address to slot 3 at
+// shutdown; the editor's own slots 0 and 1 are never called, and the
+// object, pluginId included, is left as it was.
+TEST(EditorLayout, RegistersAndWithdrawsTheHeaderThroughItsSlots) {
+    ASSERT_EQ(scriptHeader.size(), 287u);
+    RawPlugin plugin;
+    RawEditor editor(1, 0);
+    const std::vector<unsigned char> before = editor.objectSnapshot();
+
+    EXPECT_EQ(plugin.editorStartup(editor.object()), 0);
+    ASSERT_EQ(editor.log.violations, std::vector<std::string>{});
+    EXPECT_EQ(editor.log.calls(),
+              std::vector<std::string>{"RegisterScriptHeader(" + scriptHeader + ")"});
+
+    plugin.editorShutdown();
+    ASSERT_EQ(editor.log.violations, std::vector<std::string>{});
+    const std::vector<const char*> registered = editor.log.textsOf("RegisterScriptHeader");
+    const std::vector<const char*> withdrawn = editor.log.textsOf("UnregisterScriptHeader");
+    ASSERT_EQ(registered.size(), 1u);
+    ASSERT_EQ(withdrawn.size(), 1u);
+    EXPECT_EQ(withdrawn[0], registered[0]);
+    EXPECT_EQ(editor.log.calls().size(), 2u);
+    EXPECT_EQ(editor.objectSnapshot(), before);
+}
+
+// An editor older than version 1 is refused without a call; pluginId holds
+// an acceptable version, so reading it instead of `version` is caught.
+TEST(EditorLayout, RefusesVersionZeroWithoutACall) {
+    RawPlugin plugin;
+    RawEditor editor(0, 1);
+    const std::vector<unsigned char> before = editor.objectSnapshot();
+    EXPECT_EQ(plugin.editorStartup(editor.object()), -1);
+    EXPECT_EQ(editor.log.violations, std::vector<std::string>{});
+    EXPECT_EQ(editor.log.calls(), std::vector<std::string>{});
+    EXPECT_EQ(editor.objectSnapshot(), before);
+}
+
+}  // namespace
