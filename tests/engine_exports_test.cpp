@@ -14,12 +14,18 @@ namespace {
 const char tooOld[] = "AbortGame(Engine interface is too old, need newer version of AGS.)";
 
 const std::vector<std::string> registrationCalls = {
-    "RegisterScriptFunction(DrawBoxBlur)",     "RegisterScriptFunction(ReadWalkBehindIntoSprite)",
-    "RegisterScriptFunction(CalculateThings)", "RegisterScriptFunction(Objindex)",
-    "RegisterScriptFunction(Chrindex)",        "RegisterScriptFunction(Walkindex)",
-    "RegisterScriptFunction(Baseindex)",       "RequestEventHook(64)",
-    "RequestEventHook(8)",                     "RequestEventHook(16)",
-    "RequestEventHook(32)",                    "RequestEventHook(4)",
+    "RegisterScriptFunction(DrawBoxBlur)",
+    "RegisterScriptFunction(ReadWalkBehindIntoSprite)",
+    "RegisterScriptFunction(CalculateThings)",
+    "RegisterScriptFunction(Objindex)",
+    "RegisterScriptFunction(Chrindex)",
+    "RegisterScriptFunction(Walkindex)",
+    "RegisterScriptFunction(Baseindex)",
+    "RequestEventHook(64)",
+    "RequestEventHook(8)",
+    "RequestEventHook(16)",
+    "RequestEventHook(32)",
+    "RequestEventHook(4)",
 };
 
 std::vector<std::string> withAbort(bool aborted) {
@@ -112,6 +118,10 @@ TEST(EngineExports, ConstantAnswersAtEveryStage) {
         for (int32_t event : events) {
             EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, 0), 0) << event;
             EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, -12345), 0) << event;
+            EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, reinterpret_cast<intptr_t>(&engine)),
+                      0)
+                << event;
+            EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, INTPTR_MIN), 0) << event;
         }
         EXPECT_EQ(plugin.exports.AGS_EngineDebugHook(nullptr, 0, 0), 0);
         EXPECT_EQ(plugin.exports.AGS_EngineDebugHook("room1.asc", 42, -7), 0);
