@@ -95,8 +95,9 @@ TEST(EngineStartup, SecondStartupReplacesTheEngine) {
 // Shutdown leaves the interface in place: script functions still reach it.
 TEST(EngineStartup, EngineIsKeptAfterShutdown) {
     StartedPlugin plugin;
+    plugin.engine.room.characters.emplace_back();  // the player, listed
     plugin.exports.AGS_EngineShutdown();
-    EXPECT_EQ(plugin.script.CalculateThings(), 15);
+    EXPECT_EQ(plugin.script.CalculateThings(), 16);
     EXPECT_EQ(plugin.engine.count(HostOperation::GetWalkbehindBaseline), 15);
 }
 
