@@ -360,7 +360,8 @@ TEST(ReadWalkBehindIntoSprite, UnansweredSizesMean640By360) {
         for (int32_t x = 0; x < width; ++x) {
             const bool inside = x < 640 && y < 360;
             const uint32_t expected =
-                inside ? room.source->pixel(x, y) : before[static_cast<size_t>(y * width + x)];
+                inside ? room.source->pixel(x, y)
+                       : before[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
             wrong += room.target->pixel(x, y) != expected ? 1 : 0;
         }
     }
