@@ -40,7 +40,7 @@ VARNATHE_EXPORT void AGS_CDECL AGS_EditorShutdown() {
 }
 
 // Blocks until the box is closed; the owner is passed on unchanged.
-VARNATHE_EXPORT void AGS_CDECL AGS_EditorProperties(void* parentWindow) {
+VARNATHE_EXPORT void AGS_CDECL AGS_EditorProperties(AGSWindow parentWindow) {
     MessageBoxA(parentWindow, aboutText, aboutCaption, MB_ICONINFORMATION);
 }
 
