@@ -321,7 +321,9 @@ TEST_P(DrawBoxBlurOnHostSprite, BlursInPlaceThroughTheSpritesRows) {
     RawBitmap& sprite = engine.addSprite(7, c.width, c.height);
     for (int32_t y = 0; y < c.height; ++y) {
         for (int32_t x = 0; x < c.width; ++x) {
-            sprite.setPixel(x, y, c.pixels[static_cast<size_t>(y * c.width + x)]);
+            sprite.setPixel(x, y,
+                            c.pixels[static_cast<size_t>(y) * static_cast<size_t>(c.width) +
+                                     static_cast<size_t>(x)]);
         }
     }
     PluginScriptFunctions script{};
