@@ -42,7 +42,7 @@ VARNATHE_EXPORT void AGS_CDECL AGS_EditorShutdown() {
 // Blocks until the box is closed; the owner is passed on unchanged. In a
 // process without MessageBoxA (a Linux one without the stand-in) it returns
 // at once and shows nothing.
-VARNATHE_EXPORT void AGS_CDECL AGS_EditorProperties(void* parentWindow) {
+VARNATHE_EXPORT void AGS_CDECL AGS_EditorProperties(AGSWindow parentWindow) {
     if (messageBoxAvailable()) {
         MessageBoxA(parentWindow, aboutText, aboutCaption, MB_ICONINFORMATION);
     }

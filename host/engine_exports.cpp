@@ -22,9 +22,13 @@ const char engineTooOld[] = "Engine interface is too old, need newer version of 
 constexpr int32_t oldestEngineVersion = 13;
 }  // namespace
 
-VARNATHE_EXPORT int32_t AGS_CDECL AGS_PluginV2() { return 1; }
+VARNATHE_EXPORT int32_t AGS_CDECL AGS_PluginV2() {
+    return 1;
+}
 
-VARNATHE_EXPORT const char* AGS_CDECL AGS_GetPluginName() { return pluginName; }
+VARNATHE_EXPORT const char* AGS_CDECL AGS_GetPluginName() {
+    return pluginName;
+}
 
 // Called by the engine once the game starts, before any script runs. The
 // interface is kept whatever its version, so that every registered function
@@ -36,7 +40,8 @@ VARNATHE_EXPORT void AGS_CDECL AGS_EngineStartup(IAGSEngine* host) {
         engine->AbortGame(engineTooOld);
     }
     for (size_t i = 0; i < scriptRegistrationCount; ++i) {
-        engine->RegisterScriptFunction(scriptRegistrations[i].name, scriptRegistrations[i].function);
+        engine->RegisterScriptFunction(scriptRegistrations[i].name,
+                                       scriptRegistrations[i].function);
     }
     for (size_t i = 0; i < eventRequestCount; ++i) {
         engine->RequestEventHook(eventRequests[i]);
@@ -47,12 +52,13 @@ VARNATHE_EXPORT void AGS_CDECL AGS_EngineStartup(IAGSEngine* host) {
 // winds down.
 VARNATHE_EXPORT void AGS_CDECL AGS_EngineShutdown() {}
 
-VARNATHE_EXPORT int32_t AGS_CDECL AGS_EngineOnEvent(int32_t /*event*/, int32_t /*data*/) {
+// The data is an integer or a pointer, as wide as a pointer; it is not read.
+VARNATHE_EXPORT intptr_t AGS_CDECL AGS_EngineOnEvent(int32_t /*event*/, intptr_t /*data*/) {
     return 0;
 }
 
-VARNATHE_EXPORT int32_t AGS_CDECL AGS_EngineDebugHook(const char* /*scriptName*/,
-                                                           int32_t /*line*/, int32_t /*reserved*/) {
+VARNATHE_EXPORT int32_t AGS_CDECL AGS_EngineDebugHook(const char* /*scriptName*/, int32_t /*line*/,
+                                                      int32_t /*reserved*/) {
     return 0;
 }
 

@@ -20,11 +20,18 @@
 
 namespace {
 struct Extent {
-    int32_t width = 640, height = 360, colourDepth = 32;
+    int32_t width, height, colourDepth;
 };
 
-Extent extentOf(AGSBitmap* bitmap) {
-    Extent extent;
+constexpr int32_t spriteDepth = 32;
+constexpr int32_t maskDepth = 8;
+
+// The size and depth the host reports. A host may leave an output as it was
+// given, so each starts at the engine's default bitmap size and the depth
+// this bitmap must have: an unanswered question lets the copy go ahead over
+// 640 x 360 pixels.
+Extent extentOf(AGSBitmap* bitmap, int32_t expectedDepth) {
+    Extent extent{640, 360, expectedDepth};
     engine->GetBitmapDimensions(bitmap, &extent.width, &extent.height, &extent.colourDepth);
     return extent;
 }
@@ -42,15 +49,15 @@ extern "C" void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgspr
     if (target == nullptr || source == nullptr) {
         return;
     }
-    const Extent targetExtent = extentOf(target);
-    const Extent sourceExtent = extentOf(source);
+    const Extent targetExtent = extentOf(target, spriteDepth);
+    const Extent sourceExtent = extentOf(source, spriteDepth);
     AGSBitmap* mask = engine->GetRoomMask(MASK_WALKBEHIND);
     if (mask == nullptr) {
         return;
     }
-    const Extent maskExtent = extentOf(mask);
-    if (targetExtent.colourDepth != 32 || sourceExtent.colourDepth != 32 ||
-        maskExtent.colourDepth != 8) {
+    const Extent maskExtent = extentOf(mask, maskDepth);
+    if (targetExtent.colourDepth != spriteDepth || sourceExtent.colourDepth != spriteDepth ||
+        maskExtent.colourDepth != maskDepth) {
         return;
     }
 

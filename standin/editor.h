@@ -1,5 +1,7 @@
 // An in-memory editor that implements IAGSEditor and records the script
-// headers registered and withdrawn, with their addresses and texts.
+// headers registered and withdrawn, with their addresses and texts. A call
+// of either window operation, which the plugin never uses, is noted in
+// `violations`.
 #ifndef VARNATHE_STANDIN_EDITOR_H
 #define VARNATHE_STANDIN_EDITOR_H
 
@@ -16,17 +18,19 @@ struct HeaderCall {
 
 class StandinEditor : public IAGSEditor {
 public:
-    explicit StandinEditor(int32_t interfaceVersion = 1) { version = interfaceVersion; }
+    explicit StandinEditor(int32_t interfaceVersion = 1) {
+        version = interfaceVersion;
+        pluginId = 0;
+    }
 
     std::vector<HeaderCall> registered;
     std::vector<HeaderCall> unregistered;
-    // Calls of the two operations the plugin is never meant to use.
-    int32_t otherCalls = 0;
+    std::vector<std::string> violations;
 
-    void* EditorOperation1() override;
-    void* EditorOperation2() override;
-    void RegisterScriptHeader(const char* header) override;
-    void UnregisterScriptHeader(const char* header) override;
+    AGSWindow AGS_INTERFACE_CALL GetEditorHandle() override;
+    AGSWindow AGS_INTERFACE_CALL GetWindowHandle() override;
+    void AGS_INTERFACE_CALL RegisterScriptHeader(const char* header) override;
+    void AGS_INTERFACE_CALL UnregisterScriptHeader(const char* header) override;
 };
 
 #endif

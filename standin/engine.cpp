@@ -2,10 +2,20 @@
 
 namespace {
 const char* const operationNames[] = {
-    "AbortGame",          "RegisterScriptFunction", "RequestEventHook", "GetRawBitmapSurface",
-    "ReleaseBitmapSurface", "GetBitmapDimensions",  "GetNumCharacters", "GetCharacter",
-    "GetPlayerCharacter", "GetNumObjects",          "GetObject",        "GetSpriteGraphic",
-    "GetRoomMask",        "GetWalkbehindBaseline",
+    "AbortGame",
+    "RegisterScriptFunction",
+    "RequestEventHook",
+    "GetRawBitmapSurface",
+    "ReleaseBitmapSurface",
+    "GetBitmapDimensions",
+    "GetNumCharacters",
+    "GetCharacter",
+    "GetPlayerCharacter",
+    "GetNumObjects",
+    "GetObject",
+    "GetSpriteGraphic",
+    "GetRoomMask",
+    "GetWalkbehindBaseline",
 };
 static_assert(sizeof operationNames / sizeof operationNames[0] ==
                   static_cast<size_t>(HostOperation::Count),
@@ -16,7 +26,10 @@ const char* operationName(HostOperation operation) {
     return operationNames[static_cast<size_t>(operation)];
 }
 
-StandinEngine::StandinEngine(int32_t interfaceVersion) { version = interfaceVersion; }
+StandinEngine::StandinEngine(int32_t interfaceVersion) {
+    version = interfaceVersion;
+    pluginId = 0;
+}
 
 void StandinEngine::clearLog() {
     calls.clear();
@@ -36,7 +49,8 @@ void* StandinEngine::scriptFunction(const std::string& name) const {
 void StandinEngine::checkSurfacesReleased() {
     auto check = [this](const AGSBitmap& bitmap) {
         if (bitmap.outstandingSurfaces != 0) {
-            violations.push_back(bitmap.name + " has " + std::to_string(bitmap.outstandingSurfaces) +
+            violations.push_back(bitmap.name + " has " +
+                                 std::to_string(bitmap.outstandingSurfaces) +
                                  " unreleased surface(s)");
         }
     };
@@ -75,21 +89,21 @@ bool StandinEngine::known(const AGSBitmap* bitmap) const {
     return false;
 }
 
-void StandinEngine::AbortGame(const char* reason) {
+void AGS_INTERFACE_CALL StandinEngine::AbortGame(const char* reason) {
     note(HostOperation::AbortGame, reason == nullptr ? "null" : reason);
 }
 
-void StandinEngine::RegisterScriptFunction(const char* name, void* function) {
+void AGS_INTERFACE_CALL StandinEngine::RegisterScriptFunction(const char* name, void* function) {
     note(HostOperation::RegisterScriptFunction, name == nullptr ? "null" : name);
     registrations.emplace_back(name == nullptr ? "" : name, function);
 }
 
-void StandinEngine::RequestEventHook(int32_t event) {
+void AGS_INTERFACE_CALL StandinEngine::RequestEventHook(int32_t event) {
     note(HostOperation::RequestEventHook, std::to_string(event));
     eventRequests.push_back(event);
 }
 
-uint8_t** StandinEngine::GetRawBitmapSurface(AGSBitmap* bitmap) {
+uint8_t** AGS_INTERFACE_CALL StandinEngine::GetRawBitmapSurface(AGSBitmap* bitmap) {
     noteBitmap(HostOperation::GetRawBitmapSurface, bitmap);
     if (bitmap == nullptr || !known(bitmap)) {
         violations.push_back("GetRawBitmapSurface of a bitmap the host never gave");
@@ -99,7 +113,7 @@ uint8_t** StandinEngine::GetRawBitmapSurface(AGSBitmap* bitmap) {
     return bitmap->rows.data();
 }
 
-void StandinEngine::ReleaseBitmapSurface(AGSBitmap* bitmap) {
+void AGS_INTERFACE_CALL StandinEngine::ReleaseBitmapSurface(AGSBitmap* bitmap) {
     noteBitmap(HostOperation::ReleaseBitmapSurface, bitmap);
     if (bitmap == nullptr || !known(bitmap)) {
         violations.push_back("ReleaseBitmapSurface of a bitmap the host never gave");
@@ -112,11 +126,14 @@ void StandinEngine::ReleaseBitmapSurface(AGSBitmap* bitmap) {
     --bitmap->outstandingSurfaces;
 }
 
-void StandinEngine::GetBitmapDimensions(AGSBitmap* bitmap, int32_t* width, int32_t* height,
-                                        int32_t* colourDepth) {
+void AGS_INTERFACE_CALL StandinEngine::GetBitmapDimensions(AGSBitmap* bitmap, int32_t* width,
+                                                           int32_t* height, int32_t* colourDepth) {
     noteBitmap(HostOperation::GetBitmapDimensions, bitmap);
     if (bitmap == nullptr || !known(bitmap)) {
         violations.push_back("GetBitmapDimensions of a bitmap the host never gave");
+        return;
+    }
+    if (!answerDimensions) {
         return;
     }
     if (width != nullptr) {
@@ -130,12 +147,12 @@ void StandinEngine::GetBitmapDimensions(AGSBitmap* bitmap, int32_t* width, int32
     }
 }
 
-int32_t StandinEngine::GetNumCharacters() {
+int32_t AGS_INTERFACE_CALL StandinEngine::GetNumCharacters() {
     note(HostOperation::GetNumCharacters, "");
     return static_cast<int32_t>(room.characters.size());
 }
 
-AGSCharacter* StandinEngine::GetCharacter(int32_t number) {
+AGSCharacter* AGS_INTERFACE_CALL StandinEngine::GetCharacter(int32_t number) {
     note(HostOperation::GetCharacter, std::to_string(number));
     if (number < 0 || static_cast<size_t>(number) >= room.characters.size()) {
         violations.push_back("GetCharacter(" + std::to_string(number) + ") has no character");
@@ -145,17 +162,17 @@ AGSCharacter* StandinEngine::GetCharacter(int32_t number) {
     return &room.characters[static_cast<size_t>(number)].record;
 }
 
-int32_t StandinEngine::GetPlayerCharacter() {
+int32_t AGS_INTERFACE_CALL StandinEngine::GetPlayerCharacter() {
     note(HostOperation::GetPlayerCharacter, "");
     return room.player;
 }
 
-int32_t StandinEngine::GetNumObjects() {
+int32_t AGS_INTERFACE_CALL StandinEngine::GetNumObjects() {
     note(HostOperation::GetNumObjects, "");
     return static_cast<int32_t>(room.objects.size());
 }
 
-AGSObject* StandinEngine::GetObject(int32_t number) {
+AGSObject* AGS_INTERFACE_CALL StandinEngine::GetObject(int32_t number) {
     note(HostOperation::GetObject, std::to_string(number));
     if (number < 0 || static_cast<size_t>(number) >= room.objects.size()) {
         violations.push_back("GetObject(" + std::to_string(number) + ") has no object");
@@ -165,22 +182,23 @@ AGSObject* StandinEngine::GetObject(int32_t number) {
     return &room.objects[static_cast<size_t>(number)].record;
 }
 
-AGSBitmap* StandinEngine::GetSpriteGraphic(int32_t spriteNumber) {
+AGSBitmap* AGS_INTERFACE_CALL StandinEngine::GetSpriteGraphic(int32_t spriteNumber) {
     note(HostOperation::GetSpriteGraphic, std::to_string(spriteNumber));
     const auto found = room.sprites.find(spriteNumber);
     return found == room.sprites.end() ? nullptr : found->second.get();
 }
 
-AGSBitmap* StandinEngine::GetRoomMask(int32_t mask) {
+AGSBitmap* AGS_INTERFACE_CALL StandinEngine::GetRoomMask(int32_t mask) {
     note(HostOperation::GetRoomMask, std::to_string(mask));
     if (mask != MASK_WALKBEHIND) {
-        violations.push_back("GetRoomMask(" + std::to_string(mask) + ") is not the walk-behind mask");
+        violations.push_back("GetRoomMask(" + std::to_string(mask) +
+                             ") is not the walk-behind mask");
         return nullptr;
     }
     return room.walkBehindMask.get();
 }
 
-int32_t StandinEngine::GetWalkbehindBaseline(int32_t area) {
+int32_t AGS_INTERFACE_CALL StandinEngine::GetWalkbehindBaseline(int32_t area) {
     note(HostOperation::GetWalkbehindBaseline, recordCalls ? std::to_string(area) : std::string());
     if (area < 0 || static_cast<size_t>(area) >= room.walkBehindBaselines.size()) {
         violations.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ") has no area");

@@ -2,8 +2,9 @@
 // every call the plugin makes, in order, with its arguments. It also keeps
 // the host's promises and checks the plugin's: the same bitmap for the same
 // sprite number, the same rows on a second GetRawBitmapSurface, and one
-// ReleaseBitmapSurface per acquire. A broken promise of the plugin's, or a
-// question about a thing the room does not have, is noted in `violations`.
+// ReleaseBitmapSurface per acquire. A broken promise of the plugin's, a call
+// of an operation the plugin never uses, or a question about a thing the room
+// does not have, is noted in `violations`.
 #ifndef VARNATHE_STANDIN_ENGINE_H
 #define VARNATHE_STANDIN_ENGINE_H
 
@@ -48,9 +49,7 @@ public:
     std::vector<std::pair<std::string, void*>> registrations;
     std::vector<int32_t> eventRequests;
 
-    int64_t count(HostOperation operation) const {
-        return counts[static_cast<size_t>(operation)];
-    }
+    int64_t count(HostOperation operation) const { return counts[static_cast<size_t>(operation)]; }
     // Forgets the calls, counts and violations seen so far.
     void clearLog();
     // The function last registered under `name`, or null.
@@ -58,23 +57,69 @@ public:
     // Notes a violation for every bitmap whose rows are still acquired.
     void checkSurfacesReleased();
 
-    void AbortGame(const char* reason) override;
-    void RegisterScriptFunction(const char* name, void* function) override;
-    void RequestEventHook(int32_t event) override;
-    uint8_t** GetRawBitmapSurface(AGSBitmap* bitmap) override;
-    void ReleaseBitmapSurface(AGSBitmap* bitmap) override;
-    void GetBitmapDimensions(AGSBitmap* bitmap, int32_t* width, int32_t* height,
-                             int32_t* colourDepth) override;
-    int32_t GetNumCharacters() override;
-    AGSCharacter* GetCharacter(int32_t number) override;
-    int32_t GetPlayerCharacter() override;
-    int32_t GetNumObjects() override;
-    AGSObject* GetObject(int32_t number) override;
-    AGSBitmap* GetSpriteGraphic(int32_t spriteNumber) override;
-    AGSBitmap* GetRoomMask(int32_t mask) override;
-    int32_t GetWalkbehindBaseline(int32_t area) override;
+    // Answers GetBitmapDimensions without writing its outputs when false, as
+    // a host may: the plugin's starting values then stand.
+    bool answerDimensions = true;
+
+    // The operations the plugin calls.
+    void AGS_INTERFACE_CALL AbortGame(const char* reason) override;
+    void AGS_INTERFACE_CALL RegisterScriptFunction(const char* name, void* function) override;
+    void AGS_INTERFACE_CALL RequestEventHook(int32_t event) override;
+    uint8_t** AGS_INTERFACE_CALL GetRawBitmapSurface(AGSBitmap* bitmap) override;
+    void AGS_INTERFACE_CALL ReleaseBitmapSurface(AGSBitmap* bitmap) override;
+    void AGS_INTERFACE_CALL GetBitmapDimensions(AGSBitmap* bitmap, int32_t* width, int32_t* height,
+                                                int32_t* colourDepth) override;
+    int32_t AGS_INTERFACE_CALL GetNumCharacters() override;
+    AGSCharacter* AGS_INTERFACE_CALL GetCharacter(int32_t number) override;
+    int32_t AGS_INTERFACE_CALL GetPlayerCharacter() override;
+    int32_t AGS_INTERFACE_CALL GetNumObjects() override;
+    AGSObject* AGS_INTERFACE_CALL GetObject(int32_t number) override;
+    AGSBitmap* AGS_INTERFACE_CALL GetSpriteGraphic(int32_t spriteNumber) override;
+    AGSBitmap* AGS_INTERFACE_CALL GetRoomMask(int32_t mask) override;
+    int32_t AGS_INTERFACE_CALL GetWalkbehindBaseline(int32_t area) override;
+
+    // The engine's other operations, which the plugin must never call: each
+    // notes a violation naming itself and answers 0 or null
+    // (unused_operations.cpp).
+    const char* AGS_INTERFACE_CALL GetEngineVersion() override;
+#if defined(_WIN32)
+    AGSWindow AGS_INTERFACE_CALL GetWindowHandle() override;
+    void* AGS_INTERFACE_CALL GetDirectDraw2() override;
+    void* AGS_INTERFACE_CALL GetBitmapSurface(AGSBitmap* bitmap) override;
+#endif
+    AGSBitmap* AGS_INTERFACE_CALL GetScreen() override;
+    int32_t AGS_INTERFACE_CALL GetSavedData(char* buffer, int32_t size) override;
+    AGSBitmap* AGS_INTERFACE_CALL GetVirtualScreen() override;
+    void AGS_INTERFACE_CALL DrawText(int32_t x, int32_t y, int32_t font, int32_t colour,
+                                     char* text) override;
+    void AGS_INTERFACE_CALL GetScreenDimensions(int32_t* width, int32_t* height,
+                                                int32_t* colourDepth) override;
+    void AGS_INTERFACE_CALL GetMousePosition(int32_t* x, int32_t* y) override;
+    int32_t AGS_INTERFACE_CALL GetCurrentRoom() override;
+    int32_t AGS_INTERFACE_CALL GetNumBackgrounds() override;
+    int32_t AGS_INTERFACE_CALL GetCurrentBackground() override;
+    AGSBitmap* AGS_INTERFACE_CALL GetBackgroundScene(int32_t frame) override;
+    int32_t AGS_INTERFACE_CALL FWrite(void* buffer, int32_t length, int32_t file) override;
+    int32_t AGS_INTERFACE_CALL FRead(void* buffer, int32_t length, int32_t file) override;
+    void AGS_INTERFACE_CALL DrawTextWrapped(int32_t x, int32_t y, int32_t width, int32_t font,
+                                            int32_t colour, const char* text) override;
+    void AGS_INTERFACE_CALL SetVirtualScreen(AGSBitmap* bitmap) override;
+    int32_t AGS_INTERFACE_CALL LookupParserWord(const char* word) override;
+    void AGS_INTERFACE_CALL BlitBitmap(int32_t x, int32_t y, AGSBitmap* bitmap,
+                                       int32_t masked) override;
+    void AGS_INTERFACE_CALL PollSystem() override;
+    void* AGS_INTERFACE_CALL GetGameOptions() override;
+    void* AGS_INTERFACE_CALL GetPalette() override;
+    void AGS_INTERFACE_CALL SetPalette(int32_t start, int32_t finish, void* palette) override;
+    void AGS_INTERFACE_CALL RoomToViewport(int32_t* x, int32_t* y) override;
+    void AGS_INTERFACE_CALL ViewportToRoom(int32_t* x, int32_t* y) override;
+    AGSBitmap* AGS_INTERFACE_CALL CreateBlankBitmap(int32_t width, int32_t height,
+                                                    int32_t colourDepth) override;
+    void AGS_INTERFACE_CALL FreeBitmap(AGSBitmap* bitmap) override;
+    void* AGS_INTERFACE_CALL GetViewFrame(int32_t view, int32_t loop, int32_t frame) override;
 
 private:
+    void unused(const char* operation);
     void note(HostOperation operation, const std::string& arguments);
     void noteBitmap(HostOperation operation, const AGSBitmap* bitmap);
     bool known(const AGSBitmap* bitmap) const;

@@ -33,12 +33,12 @@ struct PluginExports {
     const char*(AGS_CDECL* AGS_GetPluginName)();
     void(AGS_CDECL* AGS_EngineStartup)(IAGSEngine*);
     void(AGS_CDECL* AGS_EngineShutdown)();
-    int32_t(AGS_CDECL* AGS_EngineOnEvent)(int32_t, int32_t);
+    intptr_t(AGS_CDECL* AGS_EngineOnEvent)(int32_t, intptr_t);
     int32_t(AGS_CDECL* AGS_EngineDebugHook)(const char*, int32_t, int32_t);
     void(AGS_CDECL* AGS_EngineInitGfx)(const char*, void*);
     int32_t(AGS_CDECL* AGS_EditorStartup)(IAGSEditor*);
     void(AGS_CDECL* AGS_EditorShutdown)();
-    void(AGS_CDECL* AGS_EditorProperties)(void*);
+    void(AGS_CDECL* AGS_EditorProperties)(AGSWindow);
     int32_t(AGS_CDECL* AGS_EditorSaveGame)(char*, int32_t);
     void(AGS_CDECL* AGS_EditorLoadGame)(char*, int32_t);
 };

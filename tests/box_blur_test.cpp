@@ -278,4 +278,31 @@ TEST(DrawBoxBlur, RunsFromAStackAlignedToFourBytes) {
 }
 #endif
 
+// A host may leave GetBitmapDimensions' outputs as it was given them. Then
+// the sprite counts as 640 x 360 and 32-bit: the top-left 640 x 360 of a
+// larger sprite ends as the literal blur of that rectangle alone, and the
+// rest stays as it was.
+TEST(DrawBoxBlur, UnansweredSizeMeans640By360) {
+    const int32_t width = 648, height = 368, radius = 3;
+    StartedPlugin plugin;
+    AGSBitmap& sprite = plugin.engine.room.addSprite(spriteNumber, width, height);
+    std::mt19937 random(640360);
+    std::vector<uint32_t> words(static_cast<size_t>(width) * height);
+    for (uint32_t& word : words) {
+        word = static_cast<uint32_t>(random());
+    }
+    setWords(sprite, words);
+    std::vector<uint32_t> expected = words;
+    std::vector<uint32_t*> rows;
+    for (int32_t y = 0; y < 360; ++y) {
+        rows.push_back(expected.data() + static_cast<size_t>(y) * width);
+    }
+    literalBoxBlur(rows.data(), 640, 360, radius);
+
+    plugin.engine.answerDimensions = false;
+    plugin.script.DrawBoxBlur(spriteNumber, radius);
+    EXPECT_EQ(wordsOf(sprite), expected);
+    EXPECT_EQ(plugin.engine.calls, blurCalls);
+}
+
 }  // namespace

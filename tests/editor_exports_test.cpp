@@ -31,7 +31,7 @@ TEST(EditorStartup, AcceptsVersionOneAndRegistersTheHeader) {
     ASSERT_EQ(editor.registered.size(), 1u);
     EXPECT_EQ(editor.registered[0].text, expectedHeader);
     EXPECT_EQ(std::strlen(editor.registered[0].address), 287u);
-    EXPECT_EQ(editor.otherCalls, 0);
+    EXPECT_TRUE(editor.violations.empty());
     EXPECT_TRUE(editor.unregistered.empty());
 }
 
@@ -67,7 +67,7 @@ TEST(EditorShutdown, WithdrawsTheSameAddressAndKeepsTheEditor) {
     EXPECT_EQ(editor.unregistered[0].text, expectedHeader);
     plugin.exports.AGS_EditorShutdown();
     EXPECT_EQ(editor.unregistered.size(), 2u) << "editor stays set after shutdown";
-    EXPECT_EQ(editor.otherCalls, 0);
+    EXPECT_TRUE(editor.violations.empty());
 }
 
 TEST(EditorShutdown, DoesNothingBeforeAnyStartup) {

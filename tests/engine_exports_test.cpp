@@ -14,12 +14,18 @@ namespace {
 const char tooOld[] = "AbortGame(Engine interface is too old, need newer version of AGS.)";
 
 const std::vector<std::string> registrationCalls = {
-    "RegisterScriptFunction(DrawBoxBlur)",     "RegisterScriptFunction(ReadWalkBehindIntoSprite)",
-    "RegisterScriptFunction(CalculateThings)", "RegisterScriptFunction(Objindex)",
-    "RegisterScriptFunction(Chrindex)",        "RegisterScriptFunction(Walkindex)",
-    "RegisterScriptFunction(Baseindex)",       "RequestEventHook(64)",
-    "RequestEventHook(8)",                     "RequestEventHook(16)",
-    "RequestEventHook(32)",                    "RequestEventHook(4)",
+    "RegisterScriptFunction(DrawBoxBlur)",
+    "RegisterScriptFunction(ReadWalkBehindIntoSprite)",
+    "RegisterScriptFunction(CalculateThings)",
+    "RegisterScriptFunction(Objindex)",
+    "RegisterScriptFunction(Chrindex)",
+    "RegisterScriptFunction(Walkindex)",
+    "RegisterScriptFunction(Baseindex)",
+    "RequestEventHook(64)",
+    "RequestEventHook(8)",
+    "RequestEventHook(16)",
+    "RequestEventHook(32)",
+    "RequestEventHook(4)",
 };
 
 std::vector<std::string> withAbort(bool aborted) {
@@ -89,8 +95,9 @@ TEST(EngineStartup, SecondStartupReplacesTheEngine) {
 // Shutdown leaves the interface in place: script functions still reach it.
 TEST(EngineStartup, EngineIsKeptAfterShutdown) {
     StartedPlugin plugin;
+    plugin.engine.room.characters.emplace_back();  // the player, listed
     plugin.exports.AGS_EngineShutdown();
-    EXPECT_EQ(plugin.script.CalculateThings(), 15);
+    EXPECT_EQ(plugin.script.CalculateThings(), 16);
     EXPECT_EQ(plugin.engine.count(HostOperation::GetWalkbehindBaseline), 15);
 }
 
@@ -112,6 +119,10 @@ TEST(EngineExports, ConstantAnswersAtEveryStage) {
         for (int32_t event : events) {
             EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, 0), 0) << event;
             EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, -12345), 0) << event;
+            EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, reinterpret_cast<intptr_t>(&engine)),
+                      0)
+                << event;
+            EXPECT_EQ(plugin.exports.AGS_EngineOnEvent(event, INTPTR_MIN), 0) << event;
         }
         EXPECT_EQ(plugin.exports.AGS_EngineDebugHook(nullptr, 0, 0), 0);
         EXPECT_EQ(plugin.exports.AGS_EngineDebugHook("room1.asc", 42, -7), 0);

@@ -24,60 +24,60 @@ class HostEngine : public StandinEngine {
 public:
     using StandinEngine::StandinEngine;
 
-    void AbortGame(const char* reason) override {
+    void AGS_INTERFACE_CALL AbortGame(const char* reason) override {
         HostWork host;
         StandinEngine::AbortGame(reason);
     }
-    void RegisterScriptFunction(const char* name, void* function) override {
+    void AGS_INTERFACE_CALL RegisterScriptFunction(const char* name, void* function) override {
         HostWork host;
         StandinEngine::RegisterScriptFunction(name, function);
     }
-    void RequestEventHook(int32_t event) override {
+    void AGS_INTERFACE_CALL RequestEventHook(int32_t event) override {
         HostWork host;
         StandinEngine::RequestEventHook(event);
     }
-    uint8_t** GetRawBitmapSurface(AGSBitmap* bitmap) override {
+    uint8_t** AGS_INTERFACE_CALL GetRawBitmapSurface(AGSBitmap* bitmap) override {
         HostWork host;
         return StandinEngine::GetRawBitmapSurface(bitmap);
     }
-    void ReleaseBitmapSurface(AGSBitmap* bitmap) override {
+    void AGS_INTERFACE_CALL ReleaseBitmapSurface(AGSBitmap* bitmap) override {
         HostWork host;
         StandinEngine::ReleaseBitmapSurface(bitmap);
     }
-    void GetBitmapDimensions(AGSBitmap* bitmap, int32_t* width, int32_t* height,
-                             int32_t* colourDepth) override {
+    void AGS_INTERFACE_CALL GetBitmapDimensions(AGSBitmap* bitmap, int32_t* width, int32_t* height,
+                                                int32_t* colourDepth) override {
         HostWork host;
         StandinEngine::GetBitmapDimensions(bitmap, width, height, colourDepth);
     }
-    int32_t GetNumCharacters() override {
+    int32_t AGS_INTERFACE_CALL GetNumCharacters() override {
         HostWork host;
         return StandinEngine::GetNumCharacters();
     }
-    AGSCharacter* GetCharacter(int32_t number) override {
+    AGSCharacter* AGS_INTERFACE_CALL GetCharacter(int32_t number) override {
         HostWork host;
         return StandinEngine::GetCharacter(number);
     }
-    int32_t GetPlayerCharacter() override {
+    int32_t AGS_INTERFACE_CALL GetPlayerCharacter() override {
         HostWork host;
         return StandinEngine::GetPlayerCharacter();
     }
-    int32_t GetNumObjects() override {
+    int32_t AGS_INTERFACE_CALL GetNumObjects() override {
         HostWork host;
         return StandinEngine::GetNumObjects();
     }
-    AGSObject* GetObject(int32_t number) override {
+    AGSObject* AGS_INTERFACE_CALL GetObject(int32_t number) override {
         HostWork host;
         return StandinEngine::GetObject(number);
     }
-    AGSBitmap* GetSpriteGraphic(int32_t spriteNumber) override {
+    AGSBitmap* AGS_INTERFACE_CALL GetSpriteGraphic(int32_t spriteNumber) override {
         HostWork host;
         return StandinEngine::GetSpriteGraphic(spriteNumber);
     }
-    AGSBitmap* GetRoomMask(int32_t mask) override {
+    AGSBitmap* AGS_INTERFACE_CALL GetRoomMask(int32_t mask) override {
         HostWork host;
         return StandinEngine::GetRoomMask(mask);
     }
-    int32_t GetWalkbehindBaseline(int32_t area) override {
+    int32_t AGS_INTERFACE_CALL GetWalkbehindBaseline(int32_t area) override {
         HostWork host;
         return StandinEngine::GetWalkbehindBaseline(area);
     }
@@ -87,11 +87,11 @@ class HostEditor : public StandinEditor {
 public:
     using StandinEditor::StandinEditor;
 
-    void RegisterScriptHeader(const char* header) override {
+    void AGS_INTERFACE_CALL RegisterScriptHeader(const char* header) override {
         HostWork host;
         StandinEditor::RegisterScriptHeader(header);
     }
-    void UnregisterScriptHeader(const char* header) override {
+    void AGS_INTERFACE_CALL UnregisterScriptHeader(const char* header) override {
         HostWork host;
         StandinEditor::UnregisterScriptHeader(header);
     }
@@ -111,14 +111,18 @@ int64_t allocationsDuring(const std::function<void()>& call) {
 void furnish(Room& room) {
     for (int32_t i = 0; i < 130; ++i) {
         RoomObject object;
-        object.record =
-            AGSObject{200 - i, 0, static_cast<int16_t>(i % 3), 1, static_cast<uint8_t>(i & 2)};
+        object.record.y = 200 - i;
+        object.record.baseline = static_cast<int16_t>(i % 3);
+        object.record.on = 1;
+        object.record.flags = static_cast<uint8_t>(i & 2);
         room.objects.push_back(object);
     }
     for (int32_t i = 0; i < 20; ++i) {
         RoomCharacter character;
-        character.record =
-            AGSCharacter{i % 2, 100 + i, (i % 3) * 0x80, static_cast<int16_t>(i * 7), 0};
+        character.record.room = i % 2;
+        character.record.y = 100 + i;
+        character.record.flags = (i % 3) * 0x80;
+        character.record.transparency = static_cast<int16_t>(i * 7);
         room.characters.push_back(character);
     }
     room.player = 2;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #if defined(_WIN32)
 #include <process.h>
 #define processId _getpid
@@ -38,4 +40,11 @@ StartedPlugin::StartedPlugin(int32_t engineVersion) : engine(engineVersion) {
     exports.AGS_EngineStartup(&engine);
     script = registeredScriptFunctions(engine);
     engine.clearLog();
+}
+
+StartedPlugin::~StartedPlugin() {
+    engine.checkSurfacesReleased();
+    for (const std::string& violation : engine.violations) {
+        ADD_FAILURE() << "stand-in engine: " << violation;
+    }
 }

@@ -29,9 +29,15 @@ private:
 // A loaded plugin started with a stand-in engine; `script` calls the
 // functions through the pointers the engine recorded. The engine's log is
 // cleared after startup, so it holds only what the test's own calls cause.
+// When the test is done, every violation the engine noted (an operation the
+// plugin never uses, a surface left acquired, a thing the room lacks) fails
+// it, unless the test has cleared them itself.
 class StartedPlugin : public LoadedPlugin {
 public:
     explicit StartedPlugin(int32_t engineVersion = 26);
+    ~StartedPlugin();
+    StartedPlugin(const StartedPlugin&) = delete;
+    StartedPlugin& operator=(const StartedPlugin&) = delete;
 
     StandinEngine engine;
     ScriptFunctions script{};

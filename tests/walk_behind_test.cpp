@@ -329,4 +329,43 @@ TEST(ReadWalkBehindIntoSprite, MissingBitmapsCopyNothing) {
     }
 }
 
+// A host may leave GetBitmapDimensions' outputs as it was given them. Then
+// all three bitmaps count as 640 x 360, the sprites as 32-bit and the mask as
+// 8-bit, so the copy goes ahead over exactly that rectangle of bitmaps that
+// are larger still.
+TEST(ReadWalkBehindIntoSprite, UnansweredSizesMean640By360) {
+    const int32_t width = 648, height = 368;
+    WalkBehindRoom room({width, height});
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            room.mask->setByte(x, y, static_cast<uint8_t>(1 + (x + y) % 15));
+        }
+    }
+    for (int32_t area = 1; area <= 15; ++area) {
+        room.setBaseline(area, 77);
+    }
+    std::vector<uint32_t> before;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            before.push_back(room.target->pixel(x, y));
+        }
+    }
+    room.plugin.engine.answerDimensions = false;
+    room.plugin.engine.recordCalls = false;
+    room.run(77);
+
+    EXPECT_EQ(room.baselineCalls(), 640 * 360);
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const bool inside = x < 640 && y < 360;
+            const uint32_t expected =
+                inside ? room.source->pixel(x, y)
+                       : before[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
+            wrong += room.target->pixel(x, y) != expected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
