@@ -7,7 +7,7 @@
 # stand-in libuser32.so.
 #   load_alone.sh LOAD_ALONE_PROGRAM LIBRARY
 set -euo pipefail
-program=$1 library=$2
+program=$(realpath "$1") library=$(realpath "$2")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 program_dynamic=$(readelf -d "$program")
