@@ -39,9 +39,13 @@ VARNATHE_EXPORT void AGS_CDECL AGS_EditorShutdown() {
     }
 }
 
-// Blocks until the box is closed; the owner is passed on unchanged.
+// Blocks until the box is closed; the owner is passed on unchanged. In a
+// process without MessageBoxA (a Linux one without the stand-in) it returns
+// at once and shows nothing.
 VARNATHE_EXPORT void AGS_CDECL AGS_EditorProperties(AGSWindow parentWindow) {
-    MessageBoxA(parentWindow, aboutText, aboutCaption, MB_ICONINFORMATION);
+    if (messageBoxAvailable()) {
+        MessageBoxA(parentWindow, aboutText, aboutCaption, MB_ICONINFORMATION);
+    }
 }
 
 VARNATHE_EXPORT int32_t AGS_CDECL AGS_EditorSaveGame(char* /*buffer*/, int32_t /*size*/) {

@@ -1,23 +1,38 @@
 // The one platform call of the plugin: the Windows user interface library's
-// MessageBoxA, which the About box uses. On Windows it is imported from
-// USER32; elsewhere a stand-in library of the same name provides it, so the
-// same code builds and tests on Linux.
+// MessageBoxA, which the About box uses.
+//
+// On Windows it is imported from USER32, which every Windows process has, so
+// it is always there. Elsewhere there is no such library: the Linux engine
+// has no MessageBoxA and no editor, and the library must load beside nothing
+// but the C library. There MessageBoxA is a weak reference that the dynamic
+// loader fills in from the loading process if the process has one (the test
+// programs link a stand-in that records each call) and leaves null
+// otherwise; the About box then shows nothing.
 #ifndef VARNATHE_HOST_MESSAGE_BOX_H
 #define VARNATHE_HOST_MESSAGE_BOX_H
 
 #if defined(_WIN32)
 #define VARNATHE_WINAPI __stdcall
-#define VARNATHE_IMPORT __declspec(dllimport)
+#define VARNATHE_USER32_IMPORT __declspec(dllimport)
 #else
 #define VARNATHE_WINAPI
-#define VARNATHE_IMPORT
+#define VARNATHE_USER32_IMPORT __attribute__((weak))
 #endif
 
 constexpr unsigned int MB_ICONINFORMATION = 0x40;
 
 // owner: the window the box belongs to (an HWND, possibly null).
-extern "C" VARNATHE_IMPORT int VARNATHE_WINAPI MessageBoxA(void* owner, const char* text,
-                                                           const char* caption,
-                                                           unsigned int style);
+extern "C" VARNATHE_USER32_IMPORT int VARNATHE_WINAPI MessageBoxA(void* owner, const char* text,
+                                                                  const char* caption,
+                                                                  unsigned int style);
+
+// Whether MessageBoxA may be called in this process.
+inline bool messageBoxAvailable() {
+#if defined(_WIN32)
+    return true;
+#else
+    return &MessageBoxA != nullptr;
+#endif
+}
 
 #endif

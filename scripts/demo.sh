@@ -21,5 +21,5 @@ source scripts/wine-env.sh
 (cd build/windows && wine varnathe-preview.exe --header) |
     tr -d '\r' | sed 's/^/  /'
 echo
-echo "The demo room, played through build/native/libvarnathe.so:"
+echo "The demo room, played through build/native/libagsvarnathe.so:"
 build/native/tools/preview/varnathe-preview --out build/demo

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Reads the built plugin with the toolchain's own tools and checks that it
 # exports exactly the allowed names, undecorated, that it imports no heap
-# allocation function, and (for Windows) that it is a 32-bit PE DLL
-# importing only DLLs that a stock Windows has.
+# allocation function, and (for Windows) that it is the 32-bit PE DLL
+# VARNATHE.dll importing only the functions of IMPORTS_LIST, one
+# "DLL function" pair a line (the DLL's name in any case, as Windows
+# compares it). The Linux library's loading facts are checked by
+# check_linux_library.sh.
 #   check_library.sh linux|linux-sanitized|windows LIBRARY EXPORTS_LIST IMPORTS_LIST
 # linux-sanitized: a library built with ASan and UBSan also exports the type
 # information of the function types it calls through pointers (_ZTIF...,
@@ -18,17 +21,23 @@ if [ "$kind" = windows ]; then
     grep -q 'file format pei-i386' <<<"$dump" || fail "$library is not a 32-bit PE file"
     grep -Eq 'Characteristics 0x[0-9a-f]*' <<<"$dump" || fail "no PE characteristics"
     grep -q 'DLL' <<<"$(grep -A12 '^Characteristics' <<<"$dump")" || fail "$library is not a DLL"
+    [ "$(basename "$library")" = VARNATHE.dll ] || fail "$library is not named VARNATHE.dll"
     # The export name table lists "[ordinal] name" lines after its header.
     actual=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
              sed -n 's/^\s*\[\s*[0-9]*\] \(.*\)$/\1/p' | sort)
-    used=$(sed -n 's/^\s*DLL Name: \(.*\)$/\1/p' <<<"$dump" | sort -u)
-    [ -n "$used" ] || fail "no imports found"
-    while read -r dll; do
-        grep -qixF "$dll" "$imports" || fail "$library imports $dll, which is not allowed"
-    done <<<"$used"
-    echo "imports: $(tr '\n' ' ' <<<"$used")"
-    # Member names of the import tables, one per line.
-    functions=$(sed -n '/^\s*DLL Name:/,/^$/s/^\s*[0-9a-f]\+\s\+[0-9]\+\s\+\(\S\+\)$/\1/p' <<<"$dump")
+    # Each import table: a "DLL Name:" line, then "address hint name" lines
+    # up to a blank line. One "dll function" line per imported function.
+    imported=$(awk '/^[ \t]*DLL Name:/ { dll = tolower($3); next }
+                    /^[ \t]*$/ { dll = ""; next }
+                    dll != "" && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print dll, $3 }' \
+               <<<"$dump" | sort -u)
+    [ -n "$imported" ] || fail "no imports found"
+    allowed=$(awk 'NF { print tolower($1), $2 }' "$imports")
+    while read -r pair; do
+        grep -qxF "$pair" <<<"$allowed" || fail "$library imports $pair, which is not allowed"
+    done <<<"$imported"
+    echo "imports: $(tr '\n' ' ' <<<"$imported")"
+    functions=$(awk '{ print $2 }' <<<"$imported")
 else
     actual=$(nm -D --defined-only "$library" | awk '{print $3}' | sort)
     if [ "$kind" = linux-sanitized ]; then

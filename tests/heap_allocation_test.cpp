@@ -14,6 +14,7 @@
 #include "editor.h"
 #include "heap_counter.h"
 #include "loaded_plugin.h"
+#include "message_box.h"
 
 namespace {
 using heap_counter::HostWork;
@@ -183,6 +184,7 @@ TEST(HeapAllocation, NoPluginCallAllocates) {
     HostEditor editor;
     HostEditor oldEditor(0);
     char buffer[16] = {};
+    const int boxesBefore = standinMessageBoxCount();
 
     // Startup first, so that the script functions are known for the rest.
     EXPECT_EQ(allocationsDuring([&] { exports.AGS_EngineStartup(&oldEngine); }), 0)
@@ -233,6 +235,9 @@ TEST(HeapAllocation, NoPluginCallAllocates) {
     EXPECT_EQ(engine.count(HostOperation::GetWalkbehindBaseline), 15 + areaPixels);
     EXPECT_EQ(editor.registered.size(), 1u);
     EXPECT_EQ(editor.unregistered.size(), 1u);
+    // The About box went as far as the stand-in MessageBoxA, so its whole
+    // path was watched.
+    EXPECT_EQ(standinMessageBoxCount(), boxesBefore + 1);
     engine.checkSurfacesReleased();
     EXPECT_TRUE(engine.violations.empty());
 }

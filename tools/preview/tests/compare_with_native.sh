@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays the demo room and a scene file with the Linux preview (and
-# libvarnathe.so) and with the Windows preview under wine (and VARNATHE.dll),
-# and fails unless both write the same files, byte for byte, and print the
-# same draw-order tables.
+# libagsvarnathe.so) and with the Windows preview under wine (and
+# VARNATHE.dll), and fails unless both write the same files, byte for byte,
+# and print the same draw-order tables.
 #
 #   compare_with_native.sh NATIVE_PREVIEW WINDOWS_PREVIEW.exe SCENE.json
 #
