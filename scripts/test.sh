@@ -3,8 +3,10 @@
 # plugin natively, under the address and undefined-behaviour sanitizers (64-
 # and 32-bit), as the 32-bit Linux library, and as 32-bit Windows programs
 # under wine; then builds the shipped libraries twice from two copies of the
-# tree and compares them byte for byte, fuzzes each script function for a
-# minute and runs clang-tidy and cppcheck.
+# tree and compares them byte for byte; then makes the release archive
+# twice, from the builds and from fresh build folders, compares the two byte
+# for byte and checks the archive as a game maker unpacks it; then fuzzes
+# each script function for a minute and runs clang-tidy and cppcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,6 +21,21 @@ done
 
 echo "== reproducible builds"
 scripts/check-reproducible.sh
+echo "== release archive"
+scripts/package.sh
+again=build/package-again
+rm -rf "$again"
+archive=$(ls dist/varnathe-*.zip)
+cp "$archive" build/first-archive.zip
+scripts/package.sh "$again" >/dev/null
+if cmp build/first-archive.zip "$archive"; then
+    echo "$archive: the same bytes from fresh build folders"
+else
+    echo "FAIL: $archive differs when made from fresh build folders" >&2
+    exit 1
+fi
+tests/check_package.sh "$archive" build
+
 echo "== fuzz"
 scripts/fuzz.sh 60
 echo "== static analysis"
