@@ -10,6 +10,7 @@ packages=(
     wine wine32:i386
     libstb-dev nlohmann-json3-dev
     g++-multilib libclang-rt-14-dev clang-tidy cppcheck
+    zip unzip
 )
 
 missing=()

@@ -2,8 +2,10 @@
 # The whole test suite: installs what is missing, then builds and tests the
 # plugin natively, under the address and undefined-behaviour sanitizers (64-
 # and 32-bit), as the 32-bit Linux library, and as 32-bit Windows programs
-# under wine; then fuzzes each script function for a minute and runs
-# clang-tidy and cppcheck.
+# under wine; then makes the release archive twice, from the builds and from
+# fresh build folders, compares the two byte for byte and checks the
+# archive as a game maker unpacks it; then fuzzes each script function for
+# a minute and runs clang-tidy and cppcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,6 +17,21 @@ for preset in native sanitize sanitize32 linux32 windows; do
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
+
+echo "== release archive"
+scripts/package.sh
+again=build/package-again
+rm -rf "$again"
+archive=$(ls dist/varnathe-*.zip)
+cp "$archive" build/first-archive.zip
+scripts/package.sh "$again" >/dev/null
+if cmp build/first-archive.zip "$archive"; then
+    echo "$archive: the same bytes from fresh build folders"
+else
+    echo "FAIL: $archive differs when made from fresh build folders" >&2
+    exit 1
+fi
+tests/check_package.sh "$archive" build
 
 echo "== fuzz"
 scripts/fuzz.sh 60

@@ -9,8 +9,10 @@
 #   and Linux/lib32/NAME (i386) from its folder, NAME being what the Linux
 #   engine loads for the stored name: ".dll" stripped, "lib" before the rest
 #   and ".so" after it, the case kept.
-# The folder must then hold that one file, byte for byte the library the
-# build made, and nothing else.
+# The plugin's part of the install (the guide and the other documents that
+# every build installs into Varnathe/ are checked with the release archive)
+# must then be that one file, byte for byte the library the build made, and
+# nothing else.
 #   check_install.sh CMAKE windows|linux BUILD_DIR BUILT_LIBRARY
 set -euo pipefail
 cmake=$1 kind=$2 build=$3 built=$4
@@ -21,7 +23,7 @@ stored_name=agsvarnathe.dll
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/editor
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+"$cmake" --install "$build" --prefix "$prefix" --component plugin >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; fail "cmake --install $build failed"; }
 
 # Everything installed, relative to the prefix: files and folders apart.

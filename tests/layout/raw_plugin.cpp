@@ -1,6 +1,7 @@
 #include "raw_plugin.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -32,11 +33,19 @@ int processNumber() {
 #endif
 }
 
+// The library under test: the build's own, or the file that VARNATHE_PLUGIN
+// names (the release archive's test points it at the unpacked libraries).
+std::filesystem::path pluginUnderTest() {
+    const char* named = std::getenv("VARNATHE_PLUGIN");
+    return std::filesystem::absolute(named != nullptr && *named != '\0' ? named
+                                                                        : VARNATHE_PLUGIN_PATH);
+}
+
 // A copy beside the original, so that the library finds what it links
 // against exactly as the original does.
 std::string freshCopyOfPlugin() {
     static std::atomic<int> copies{0};
-    const std::filesystem::path original = std::filesystem::absolute(VARNATHE_PLUGIN_PATH);
+    const std::filesystem::path original = pluginUnderTest();
     std::filesystem::path copy = original;
     copy.replace_filename(original.stem().string() + "-layout-" + std::to_string(processNumber()) +
                           "-" + std::to_string(copies++) + original.extension().string());

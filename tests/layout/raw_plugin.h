@@ -30,7 +30,8 @@ struct PluginScriptFunctions {
 
 class RawPlugin {
 public:
-    // Copies VARNATHE_PLUGIN_PATH to a file of its own and loads that copy
+    // Copies the library (the build's, or the file named by the environment
+    // variable VARNATHE_PLUGIN) to a file of its own and loads that copy
     // (with every symbol bound at once); throws when it cannot.
     RawPlugin();
     ~RawPlugin();

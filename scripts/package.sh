@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the release archive, dist/varnathe-VERSION.zip, laid out as the
+# AGS editor's folder expects it, so that a game maker unpacks it there:
+#   agsvarnathe.dll                    (the windows build)
+#   Linux/lib32/libagsvarnathe.so      (linux32)
+#   Linux/lib64/libagsvarnathe.so      (native)
+#   Varnathe/README.txt, LICENSE, example-room.asc
+#   Varnathe/SHA256SUMS                every other file's checksum, by its
+#                                      path in the archive
+# The tree is what `cmake --install` of the three builds puts into one
+# folder. The archive is the same bytes from every build of one commit: the
+# binaries are reproducible, and the entries go in in a fixed order, with
+# fixed permissions and times (the commit's, or SOURCE_DATE_EPOCH) and no
+# extra fields.
+#   scripts/package.sh [BUILD_ROOT]    (default build; presets' folders under it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build_root=${1:-build}
+scripts/install-deps.sh
+
+for preset in windows native linux32; do
+    cmake --preset "$preset" -B "$build_root/$preset" >/dev/null
+    cmake --build "$build_root/$preset" --target varnathe game_maker_guide
+done
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_root/native/CMakeCache.txt")
+[ -n "$version" ] || { echo "package.sh: no project version in $build_root/native" >&2; exit 1; }
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
+fi
+
+mkdir -p dist
+stage=$(mktemp -d "$root/dist/.stage.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+for preset in windows native linux32; do
+    cmake --install "$build_root/$preset" --prefix "$stage" >/dev/null
+done
+
+# Paths as the archive lists them, in one order whatever the locale.
+export LC_ALL=C
+sums=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort | xargs sha256sum)
+printf '%s\n' "$sums" >"$stage/Varnathe/SHA256SUMS"
+find "$stage" -type d -exec chmod 755 {} +
+find "$stage" -type f -exec chmod 644 {} +
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+archive=dist/varnathe-$version.zip
+rm -f "$archive"
+# zip keeps times in local time: fix the zone too. -X leaves out the extra
+# fields (owner, exact times), -D the folder entries.
+(cd "$stage" && find . -type f | sed 's|^\./||' | sort |
+    TZ=UTC zip -X -D -q -@ "$root/$archive")
+echo "wrote $archive:"
+unzip -l "$archive" | sed 's/^/  /'
+sha256sum "$archive"

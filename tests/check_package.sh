@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Checks the release archive as a game maker gets it: unpacked into an
+# empty folder, it must hold exactly the editor's folder layout (the DLL at
+# the root under the name the editor offers, the Linux libraries where the
+# editor takes them for a Linux build, the documents in Varnathe/), every
+# checksum of Varnathe/SHA256SUMS must hold for exactly the other files,
+# each binary must be built for its machine (read with the toolchains' own
+# tools), and the unpacked libraries themselves must pass the layout test
+# (the Windows one under wine). The guide's script header must be the one
+# the unpacked DLL registers with an editor.
+#   check_package.sh ARCHIVE BUILD_ROOT   (BUILD_ROOT holds the windows,
+#                                          native and linux32 builds)
+set -euo pipefail
+archive=$(realpath "$1") build_root=$(realpath "$2")
+source_root=$(cd "$(dirname "$0")/.." && pwd)
+passed=0 failed=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $what" >&2
+        failed=$((failed + 1))
+    fi
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+editor=$work/editor
+mkdir "$editor"
+(cd "$editor" && unzip -q "$archive")
+
+expected_tree='Linux/lib32/libagsvarnathe.so
+Linux/lib64/libagsvarnathe.so
+Varnathe/LICENSE
+Varnathe/README.txt
+Varnathe/SHA256SUMS
+Varnathe/example-room.asc
+agsvarnathe.dll'
+tree_is_expected() {
+    local tree
+    tree=$(cd "$editor" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+    [ "$tree" = "$expected_tree" ] || { diff <(echo "$expected_tree") <(echo "$tree") >&2; return 1; }
+}
+check "the archive holds the editor's folder layout and nothing else" tree_is_expected
+
+checksums_hold() {
+    local listed others
+    listed=$(awk '{print $2}' "$editor/Varnathe/SHA256SUMS" | LC_ALL=C sort)
+    others=$(grep -vx 'Varnathe/SHA256SUMS' <<<"$expected_tree")
+    [ "$listed" = "$others" ] || { echo "SHA256SUMS lists: $listed" >&2; return 1; }
+    (cd "$editor" && sha256sum --quiet -c Varnathe/SHA256SUMS)
+}
+check "Varnathe/SHA256SUMS holds for every other file" checksums_hold
+
+dll_is_i386() {
+    i686-w64-mingw32-objdump -f "$editor/agsvarnathe.dll" | grep -q 'file format pei-i386'
+}
+elf_is() {
+    local library=$1 class=$2 machine=$3 header
+    header=$(readelf -h "$library")
+    grep -q "Class: *$class\$" <<<"$header" && grep -q "Machine: *$machine\$" <<<"$header" &&
+        grep -q "Type: *DYN" <<<"$header"
+}
+check "agsvarnathe.dll is a 32-bit x86 PE file" dll_is_i386
+check "Linux/lib32 holds an i386 ELF library" \
+    elf_is "$editor/Linux/lib32/libagsvarnathe.so" ELF32 "Intel 80386"
+check "Linux/lib64 holds an x86-64 ELF library" \
+    elf_is "$editor/Linux/lib64/libagsvarnathe.so" ELF64 "Advanced Micro Devices X86-64"
+
+same_as_source() { cmp "$editor/Varnathe/$1" "$source_root/$2"; }
+check "Varnathe/LICENSE is the licence" same_as_source LICENSE LICENSE
+check "Varnathe/example-room.asc is the example room script" \
+    same_as_source example-room.asc examples/script/example-room.asc
+
+# The layout test runs against a copy of the tree, so that the copies it
+# makes of a library beside it do not touch the unpacked folder.
+run_layout() {
+    local program=$1 library=$2
+    shift 2
+    VARNATHE_PLUGIN=$library "$@" "$program" --gtest_brief=1 >"$work/layout.log" 2>&1 ||
+        { cat "$work/layout.log" >&2; return 1; }
+}
+cp -r "$editor" "$work/run"
+source "$source_root/scripts/wine-env.sh"
+check "the layout test passes against Linux/lib64/libagsvarnathe.so" \
+    run_layout "$build_root/native/tests/layout_tests" "$work/run/Linux/lib64/libagsvarnathe.so"
+check "the layout test passes against Linux/lib32/libagsvarnathe.so" \
+    run_layout "$build_root/linux32/tests/layout_tests" "$work/run/Linux/lib32/libagsvarnathe.so"
+check "the layout test passes against agsvarnathe.dll under wine" \
+    run_layout "$build_root/windows/tests/layout_tests.exe" \
+    "$(winepath -w "$work/run/agsvarnathe.dll")" wine
+
+# The seven declarations as the guide shows them (indented under its
+# heading) against what the DLL registers with an editor.
+guide_header_is_registered() {
+    local shown registered
+    shown=$(sed -n '/^The script header$/,/^The example room script$/p' "$editor/Varnathe/README.txt" |
+            sed -n 's/^    \(import .*\)$/\1/p')
+    registered=$(cd "$build_root/windows" &&
+                 wine varnathe-preview.exe --plugin "$(winepath -w "$work/run/agsvarnathe.dll")" \
+                     --header | tr -d '\r')
+    [ "$shown" = "$registered" ] || { diff <(echo "$shown") <(echo "$registered") >&2; return 1; }
+}
+check "the guide's script header is the one agsvarnathe.dll registers" guide_header_is_registered
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
