@@ -25,7 +25,7 @@ echo "== release archive"
 scripts/package.sh
 again=build/package-again
 rm -rf "$again"
-archive=$(ls dist/varnathe-*.zip)
+archive=dist/varnathe-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/native/CMakeCache.txt).zip
 cp "$archive" build/first-archive.zip
 scripts/package.sh "$again" >/dev/null
 if cmp build/first-archive.zip "$archive"; then
