@@ -1,6 +1,7 @@
 #include "plugin_library.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "engine.h"
 
@@ -12,7 +13,14 @@
 
 PluginLibrary::PluginLibrary(const std::string& path) {
 #if defined(_WIN32)
-    handle = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    // The path is UTF-8 text; the wide call takes any name, whatever the
+    // system's code page.
+    std::wstring widePath(static_cast<size_t>(MultiByteToWideChar(
+                              CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0)),
+                          L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), widePath.data(),
+                        static_cast<int>(widePath.size()));
+    handle = reinterpret_cast<void*>(LoadLibraryW(widePath.c_str()));
     if (handle == nullptr) {
         throw std::runtime_error("cannot load " + path + ": error " +
                                  std::to_string(GetLastError()));

@@ -13,8 +13,8 @@ class StandinEngine;
 
 class PluginLibrary {
 public:
-    // Throws std::runtime_error, naming the path, when the library cannot be
-    // loaded.
+    // `path` is UTF-8 text. Throws std::runtime_error, naming the path, when
+    // the library cannot be loaded.
     explicit PluginLibrary(const std::string& path);
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;

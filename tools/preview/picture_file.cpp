@@ -7,11 +7,12 @@
 #include <iterator>
 #include <system_error>
 
+#include "path_text.h"
 #include "preview_error.h"
 
 namespace {
 std::string where(const std::filesystem::path& path, const std::string& field) {
-    return path.generic_string() + " (" + field + ")";
+    return textOf(path) + " (" + field + ")";
 }
 
 PreviewError badPicture(const std::filesystem::path& path, const std::string& field,
@@ -161,6 +162,6 @@ void writeFileAtomically(const std::filesystem::path& path, const std::vector<ui
     }
     if (!written || error) {
         std::filesystem::remove(partial, error);
-        throw PreviewError(exitCannotWrite, path.generic_string() + ": cannot be written");
+        throw PreviewError(exitCannotWrite, textOf(path) + ": cannot be written");
     }
 }

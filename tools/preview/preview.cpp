@@ -9,6 +9,7 @@
 #include "demo_room.h"
 #include "editor_view.h"
 #include "frame_player.h"
+#include "path_text.h"
 #include "picture_file.h"
 #include "preview_error.h"
 #include "scene_file.h"
@@ -44,7 +45,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         if (argument == "--plugin") {
             options.plugin = arguments[++index];
         } else if (argument == "--out") {
-            options.outFolder = std::filesystem::u8path(arguments[++index]);
+            options.outFolder = pathFromText(arguments[++index]);
         } else if (argument == "--header") {
             options.header = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -54,7 +55,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         } else if (argument.empty() || argument[0] == '-' || options.scene) {
             throw PreviewError(exitUsage, "unexpected argument " + argument);
         } else {
-            options.scene = std::filesystem::u8path(argument);
+            options.scene = pathFromText(argument);
         }
     }
     return options;
@@ -96,8 +97,7 @@ int run(const Options& options, std::ostream& out) {
     const int32_t playerNumber = scene.room.player;
     FramePlayer framePlayer(options.plugin, std::move(scene));
     out << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
-    out << "scene: "
-        << (options.scene ? options.scene->generic_string() : std::string("built-in demo room"))
+    out << "scene: " << (options.scene ? textOf(*options.scene) : std::string("built-in demo room"))
         << "\n";
 
     std::vector<Output> outputs;
@@ -127,12 +127,12 @@ int run(const Options& options, std::ostream& out) {
     std::filesystem::create_directories(options.outFolder, error);
     if (error) {
         throw PreviewError(exitCannotWrite,
-                           options.outFolder.generic_string() + ": cannot create the folder");
+                           textOf(options.outFolder) + ": cannot create the folder");
     }
     out << "\nwrote:\n";
     for (const Output& output : outputs) {
         writeFileAtomically(output.path, output.png);
-        out << "  " << output.path.generic_string() << "\n";
+        out << "  " << textOf(output.path) << "\n";
     }
     return exitSuccess;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "path_text.h"
 #include "picture_file.h"
 #include "preview_error.h"
 
@@ -24,7 +25,7 @@ constexpr int32_t walkBehindAreas = 15;
 class SceneReader {
 public:
     explicit SceneReader(const std::filesystem::path& scenePath)
-        : path(scenePath), file(scenePath.generic_string()) {}
+        : path(scenePath), file(textOf(scenePath)) {}
 
     Scene read();
 
@@ -137,7 +138,7 @@ std::filesystem::path SceneReader::pictureField(const Json& object, const char* 
     if (!value.is_string() || value.get<std::string>().empty()) {
         fail(member(field, key), "must be the name of a PNG file, not " + value.dump());
     }
-    return path.parent_path() / std::filesystem::u8path(value.get<std::string>());
+    return path.parent_path() / pathFromText(value.get<std::string>());
 }
 
 const Json& SceneReader::arrayField(const Json& object, const char* key,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "path_text.h"
 #include "picture_file.h"
 #include "preview.h"
 #include "preview_error.h"
@@ -292,6 +293,40 @@ TEST(SceneFile, TheExampleScenePlaysEveryStepOfItsWalk) {
         EXPECT_NE(run.out.find("out/" + std::string(name)), std::string::npos) << name;
     }
     EXPECT_EQ(filesIn(out), 7u);
+}
+
+// Game makers' folders and pictures have names in their own languages: a
+// scene folder, a picture and an output folder with accented, Polish and
+// CJK letters play, are listed as given, and are named as given in errors.
+TEST(SceneFile, NamesOutsideAsciiAreTakenAndShownAsGiven) {
+    ScratchFolder folder;
+    const std::string sceneFolder = "Zoë Łódź 東京";
+    const std::string picture = "tło-ścian 背景.png";
+    const std::string outFolder = "wyjście ñ 出力";
+    std::filesystem::create_directory(folder.path() / pathFromText(sceneFolder));
+    SceneFixture fixture;
+    fixture.scene["background"] = picture;
+    fixture.files[picture] = fixture.files["background.png"];
+    fixture.files.erase("background.png");
+    for (const auto& file : fixture.files) {
+        folder.write(sceneFolder + "/" + file.first, file.second);
+    }
+    folder.write(sceneFolder + "/scene.json", fixture.scene.dump());
+    const std::string scenePath = textOf(folder.path()) + "/" + sceneFolder + "/scene.json";
+    const std::string out = textOf(folder.path()) + "/" + outFolder;
+
+    const Outcome run = runWith({"--out", out, scenePath});
+    ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
+    EXPECT_NE(run.out.find("scene: " + scenePath + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  " + out + "/frame-000.png\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(pathFromText(out + "/frame-000.png")));
+
+    std::filesystem::remove(folder.path() / pathFromText(sceneFolder + "/" + picture));
+    const Outcome missing = runWith({"--out", out + "-2", scenePath});
+    EXPECT_EQ(missing.exitCode, exitBadInput);
+    EXPECT_NE(missing.err.find(sceneFolder + "/" + picture + " (background): no such file"),
+              std::string::npos)
+        << missing.err;
 }
 
 // A loadable library that has none of the plugin's entry points.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "compose.h"
+#include "path_text.h"
 #include "picture_file.h"
 
 #if defined(_WIN32)
@@ -36,7 +37,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void ScratchFolder::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(folder / name, std::ios::binary);
+    std::ofstream out(folder / pathFromText(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
