@@ -142,26 +142,3 @@ std::vector<uint8_t> encodePng(const Picture& picture) {
                            picture.width * 4);
     return png;
 }
-
-void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path partial = path;
-    partial += ".part";
-    bool written = false;
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            written = !out.fail();
-        }
-    }
-    std::error_code error;
-    if (written) {
-        std::filesystem::rename(partial, path, error);
-    }
-    if (!written || error) {
-        std::filesystem::remove(partial, error);
-        throw PreviewError(exitCannotWrite, textOf(path) + ": cannot be written");
-    }
-}

@@ -1,7 +1,6 @@
 // PNG files in and out. Reading checks a picture before it is decoded, so a
-// huge or odd file is refused with a message instead of exhausting memory;
-// writing goes to a temporary file that is renamed into place, so an output
-// picture is either whole or absent.
+// huge or odd file is refused with a message instead of exhausting memory.
+// Writing the encoded pictures is output_folder.h's work.
 #ifndef VARNATHE_PREVIEW_PICTURE_FILE_H
 #define VARNATHE_PREVIEW_PICTURE_FILE_H
 
@@ -30,9 +29,5 @@ std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path, const 
 
 // The picture as RGBA PNG file contents, fully opaque where the picture is.
 std::vector<uint8_t> encodePng(const Picture& picture);
-
-// Writes `bytes` to `<path>.part`, then renames it to `path`; on failure
-// nothing is left at either name and PreviewError (exitCannotWrite) is thrown.
-void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 #endif

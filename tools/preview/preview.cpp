@@ -9,6 +9,7 @@
 #include "demo_room.h"
 #include "editor_view.h"
 #include "frame_player.h"
+#include "output_folder.h"
 #include "path_text.h"
 #include "picture_file.h"
 #include "preview_error.h"
@@ -86,11 +87,6 @@ std::string frameName(int32_t frame, const char* suffix) {
     return name.str();
 }
 
-struct Output {
-    std::filesystem::path path;
-    std::vector<uint8_t> png;
-};
-
 int run(const Options& options, std::ostream& out) {
     Scene scene = options.scene ? readSceneFile(*options.scene) : demoScene();
     const std::vector<WalkStep> walk = scene.walk;
@@ -100,7 +96,7 @@ int run(const Options& options, std::ostream& out) {
     out << "scene: " << (options.scene ? textOf(*options.scene) : std::string("built-in demo room"))
         << "\n";
 
-    std::vector<Output> outputs;
+    std::vector<OutputFile> outputs;
     std::vector<Picture> frames;
     for (int32_t frame = 0; frame < framePlayer.frameCount(); ++frame) {
         PlayedFrame played = framePlayer.play(frame);
@@ -111,28 +107,20 @@ int run(const Options& options, std::ostream& out) {
         }
         out << "\n";
         printTable(out, played.order);
-        outputs.push_back({options.outFolder / frameName(frame, ""), encodePng(played.picture)});
+        outputs.push_back({frameName(frame, ""), encodePng(played.picture)});
         if (played.blurred) {
-            outputs.push_back(
-                {options.outFolder / frameName(frame, "-blurred"), encodePng(*played.blurred)});
+            outputs.push_back({frameName(frame, "-blurred"), encodePng(*played.blurred)});
         }
         frames.push_back(std::move(played.picture));
     }
     if (frames.size() > 1) {
-        outputs.push_back({options.outFolder / "contact-sheet.png",
-                           encodePng(contactSheet(frames, contactSheetGap))});
+        outputs.push_back({"contact-sheet.png", encodePng(contactSheet(frames, contactSheetGap))});
     }
 
-    std::error_code error;
-    std::filesystem::create_directories(options.outFolder, error);
-    if (error) {
-        throw PreviewError(exitCannotWrite,
-                           textOf(options.outFolder) + ": cannot create the folder");
-    }
+    writeOutputFolder(options.outFolder, outputs);
     out << "\nwrote:\n";
-    for (const Output& output : outputs) {
-        writeFileAtomically(output.path, output.png);
-        out << "  " << textOf(output.path) << "\n";
+    for (const OutputFile& output : outputs) {
+        out << "  " << textOf(options.outFolder / pathFromText(output.name)) << "\n";
     }
     return exitSuccess;
 }

@@ -413,7 +413,9 @@ TEST(CommandLine, AnOutputFolderThatCannotBeMadeLeavesNoPicture) {
     folder.write("taken", std::string("a file, not a folder"));
     const Outcome run = runWith({"--out", (folder.path() / "taken").string()});
     EXPECT_EQ(run.exitCode, exitCannotWrite);
-    EXPECT_NE(run.err.find("taken: cannot create the folder"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("taken: cannot be the output folder: it is not a folder"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(filesIn(folder.path()), 1u);
 }
 

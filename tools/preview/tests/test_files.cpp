@@ -37,7 +37,9 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void ScratchFolder::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(folder / pathFromText(name), std::ios::binary);
+    const std::filesystem::path path = folder / pathFromText(name);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }

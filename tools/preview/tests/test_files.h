@@ -18,7 +18,8 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& path() const { return folder; }
-    // Writes a file under the folder; `name` is UTF-8 and may hold slashes.
+    // Writes a file under the folder, making the folders it names; `name`
+    // is UTF-8 and may hold slashes.
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
     void write(const std::string& name, const std::string& text) const;
 

@@ -1,0 +1,29 @@
+// Puts one run's pictures into the output folder, all or nothing: when it
+// throws, the folder holds exactly what it held before (and a folder it had
+// to create is gone again).
+//
+// Every picture is first written in full beside its final name, as
+// ".NAME.part"; only when all are written does each take its name, and a
+// picture it replaces is first moved aside as ".NAME.previous". If a write
+// fails (a full disk, a file-size limit) the parts are removed and nothing
+// was replaced; if a rename fails the renames done so far are undone. A
+// name that is taken by something other than a file (a folder, a device)
+// is refused before anything is written.
+#ifndef VARNATHE_PREVIEW_OUTPUT_FOLDER_H
+#define VARNATHE_PREVIEW_OUTPUT_FOLDER_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct OutputFile {
+    std::string name;  // a plain file name, no folder
+    std::vector<uint8_t> bytes;
+};
+
+// Writes `files` into `folder`, creating it (and its parents) if needed.
+// PreviewError (exitCannotWrite) naming the path and the reason on failure.
+void writeOutputFolder(const std::filesystem::path& folder, const std::vector<OutputFile>& files);
+
+#endif

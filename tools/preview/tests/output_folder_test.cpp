@@ -1,0 +1,198 @@
+// The output folder through the whole program (runPreview): a run that
+// fails leaves the folder exactly as it was, byte for byte; a run that
+// succeeds replaces the old pictures and leaves nothing of its own work
+// (staged parts, moved-aside pictures) behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "path_text.h"
+#include "preview.h"
+#include "preview_error.h"
+#include "test_files.h"
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+Outcome runWith(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int exitCode = runPreview(arguments, out, err);
+    return {exitCode, out.str(), err.str()};
+}
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every file and folder under `folder` with its contents ("folder" for a
+// folder); one entry "(absent)" when there is no such folder.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshotOf(const fs::path& folder) {
+    if (!fs::exists(folder)) {
+        return {{"(absent)", ""}};
+    }
+    Snapshot snapshot;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = textOf(entry.path().lexically_relative(folder));
+        snapshot[name] = entry.is_directory() ? "folder" : contentsOf(entry.path());
+    }
+    return snapshot;
+}
+
+// The names the demo room writes, in the order it writes them: eight
+// frames, the blurred frame 0 after frame 0, and the contact sheet.
+std::vector<std::string> demoPictureNames() {
+    std::vector<std::string> names;
+    for (int frame = 0; frame < 8; ++frame) {
+        names.push_back("frame-00" + std::to_string(frame) + ".png");
+        if (frame == 0) {
+            names.push_back("frame-000-blurred.png");
+        }
+    }
+    names.push_back("contact-sheet.png");
+    return names;
+}
+
+// The names whose contents differ between two snapshots, one a line, each
+// with what became of it; empty when they are the same.
+std::string changesBetween(const Snapshot& before, const Snapshot& after) {
+    std::string changes;
+    for (const auto& entry : before) {
+        const auto found = after.find(entry.first);
+        if (found == after.end()) {
+            changes += entry.first + ": gone\n";
+        } else if (found->second != entry.second) {
+            changes += entry.first + ": changed\n";
+        }
+    }
+    for (const auto& entry : after) {
+        if (before.count(entry.first) == 0) {
+            changes += entry.first + ": new\n";
+        }
+    }
+    return changes;
+}
+
+// A folder as an earlier run left it, each picture a few bytes of its own.
+void fillWithOldPictures(const ScratchFolder& folder, const std::string& out) {
+    for (const std::string& name : demoPictureNames()) {
+        folder.write(std::string(out).append("/").append(name), "old " + name);
+    }
+}
+
+#if !defined(_WIN32)
+// A limit on the size of every file this process writes, as a full disk
+// gives it: a write beyond it fails (EFBIG, with SIGXFSZ ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+#endif
+
+struct FailedWrite {
+    const char* what;
+    std::string out;  // the output folder, under the scratch folder
+    std::function<void(const ScratchFolder&)> prepare;
+    bool fullDisk;        // every file larger than the largest frame fails
+    std::string message;  // part of the error line
+};
+
+TEST(OutputFolder, AFailedRunLeavesTheFolderAsItWas) {
+    // The limit is frame 0's size: frame 0 is staged, and the first larger
+    // picture fails, after it.
+    uintmax_t limit = 0;
+    std::string tooLarge;
+    {
+        ScratchFolder reference;
+        ASSERT_EQ(runWith({"--out", textOf(reference.path())}).exitCode, exitSuccess);
+        limit = fs::file_size(reference.path() / "frame-000.png");
+        for (const std::string& name : demoPictureNames()) {
+            if (tooLarge.empty() && fs::file_size(reference.path() / name) > limit) {
+                tooLarge = name;
+            }
+        }
+        ASSERT_FALSE(tooLarge.empty());
+    }
+    const FailedWrite cases[] = {
+        {"a folder in the way of a picture", "out",
+         [](const ScratchFolder& folder) {
+             fillWithOldPictures(folder, "out");
+             fs::remove(folder.path() / "out" / "frame-003.png");
+             folder.write("out/frame-003.png/a file of the user's", "keep me");
+         },
+         false,
+         "out/frame-003.png: cannot be written: a folder has that name; nothing was written"},
+        {"a full disk, into a folder of old pictures", "out",
+         [](const ScratchFolder& folder) { fillWithOldPictures(folder, "out"); }, true,
+         "out/" + tooLarge + ": cannot be written: File too large; nothing was written"},
+        {"a full disk, into folders not there yet", "new/deeper", [](const ScratchFolder&) {}, true,
+         "new/deeper/" + tooLarge + ": cannot be written"},
+    };
+    for (const FailedWrite& c : cases) {
+#if defined(_WIN32)
+        if (c.fullDisk) {
+            continue;  // Windows has no per-process file-size limit to stand in for a full disk
+        }
+#endif
+        ScratchFolder folder;
+        c.prepare(folder);
+        const Snapshot before = snapshotOf(folder.path());
+        Outcome run;
+        if (c.fullDisk) {
+#if !defined(_WIN32)
+            const FileSizeLimit fullDisk(static_cast<rlim_t>(limit));
+            run = runWith({"--out", textOf(folder.path()) + "/" + c.out});
+#endif
+        } else {
+            run = runWith({"--out", textOf(folder.path()) + "/" + c.out});
+        }
+        EXPECT_EQ(run.exitCode, exitCannotWrite) << c.what << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": the error was\n"
+                                                              << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what;
+        EXPECT_EQ(changesBetween(before, snapshotOf(folder.path())), "") << c.what;
+    }
+}
+
+TEST(OutputFolder, ASuccessfulRunReplacesOldPicturesAndLeavesNoWorkFiles) {
+    ScratchFolder reference, folder;
+    ASSERT_EQ(runWith({"--out", textOf(reference.path())}).exitCode, exitSuccess);
+    fillWithOldPictures(folder, "out");
+    const Outcome run = runWith({"--out", textOf(folder.path() / "out")});
+    ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
+    EXPECT_EQ(changesBetween(snapshotOf(reference.path()), snapshotOf(folder.path() / "out")), "");
+}
+}  // namespace
