@@ -11,6 +11,31 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A name the preview may have written: a plain .png name, no folder, not
+// hidden. Only such names in the list are ever retired, so a list edited
+// by hand cannot make the preview remove anything else.
+bool isPictureName(const std::string& name) {
+    const std::string suffix = ".png";
+    return name.size() > suffix.size() && name[0] != '.' &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+           name.find_first_of("/\\:") == std::string::npos;
+}
+
+// The names in the folder's list of what the last run wrote; none when
+// there is no list.
+std::vector<std::string> lastRunNames(const fs::path& list) {
+    std::vector<std::string> names;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(list, error))) {
+        return names;
+    }
+    std::ifstream in(list, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        names.push_back(line);
+    }
+    return names;
+}
+
 // The folders that creating `folder` makes, outermost first.
 std::vector<fs::path> missingFolders(const fs::path& folder) {
     std::vector<fs::path> missing;
@@ -69,6 +94,7 @@ struct Change {
     fs::path target;
     fs::path part;
     fs::path backup;
+    const std::vector<uint8_t>* bytes = nullptr;  // null: the old file is retired
     bool hadOld = false;
     bool movedAside = false;
     bool placed = false;
@@ -89,7 +115,9 @@ void undo(std::vector<Change>& changes) {
         if (change->movedAside) {
             fs::rename(change->backup, change->target, ignored);
         }
-        fs::remove(change->part, ignored);
+        if (change->bytes != nullptr) {
+            fs::remove(change->part, ignored);
+        }
     }
 }
 }  // namespace
@@ -110,31 +138,58 @@ void writeOutputFolder(const fs::path& folder, const std::vector<OutputFile>& fi
         }
     }
 
+    // This run's pictures, the list of them, and the last run's pictures
+    // that this run does not write, which are retired.
+    const fs::path list = folder / pathFromText(lastRunListName);
+    std::vector<uint8_t> listBytes;
     std::vector<Change> changes;
-    for (const OutputFile& file : files) {
+    const auto addChange = [&](const std::string& name, const std::vector<uint8_t>* bytes) {
         Change change;
-        change.target = folder / pathFromText(file.name);
-        change.part = besideTarget(folder, file.name, ".part");
-        change.backup = besideTarget(folder, file.name, ".previous");
+        change.target = folder / pathFromText(name);
+        change.part = besideTarget(folder, name, ".part");
+        change.backup = besideTarget(folder, name, ".previous");
+        change.bytes = bytes;
         const fs::file_status status = fs::symlink_status(change.target, error);
         change.hadOld = fs::exists(status);
         if (change.hadOld && !fs::is_regular_file(status)) {
+            if (bytes == nullptr) {
+                return;  // not a file the preview wrote: left alone
+            }
             removeFolders(created);
             throw PreviewError(exitCannotWrite, textOf(change.target) + ": cannot be written: " +
                                                     reasonFor(change.target) +
                                                     "; nothing was written");
         }
-        changes.push_back(change);
+        if (bytes != nullptr || change.hadOld) {
+            changes.push_back(change);
+        }
+    };
+    for (const OutputFile& file : files) {
+        addChange(file.name, &file.bytes);
+        listBytes.insert(listBytes.end(), file.name.begin(), file.name.end());
+        listBytes.push_back('\n');
+    }
+    addChange(lastRunListName, &listBytes);
+    for (const std::string& name : lastRunNames(list)) {
+        const bool written =
+            std::any_of(files.begin(), files.end(),
+                        [&name](const OutputFile& file) { return file.name == name; });
+        const bool retiredAlready = std::any_of(
+            changes.begin(), changes.end(),
+            [&](const Change& change) { return change.target == folder / pathFromText(name); });
+        if (isPictureName(name) && !written && !retiredAlready) {
+            addChange(name, nullptr);
+        }
     }
 
-    for (size_t index = 0; index < files.size(); ++index) {
-        const std::error_code failure = writeFile(changes[index].part, files[index].bytes);
+    for (const Change& change : changes) {
+        const std::error_code failure =
+            change.bytes == nullptr ? std::error_code() : writeFile(change.part, *change.bytes);
         if (failure) {
             undo(changes);
             removeFolders(created);
-            throw PreviewError(exitCannotWrite, textOf(changes[index].target) +
-                                                    ": cannot be written: " + failure.message() +
-                                                    "; nothing was written");
+            throw PreviewError(exitCannotWrite, textOf(change.target) + ": cannot be written: " +
+                                                    failure.message() + "; nothing was written");
         }
     }
 
@@ -144,7 +199,7 @@ void writeOutputFolder(const fs::path& folder, const std::vector<OutputFile>& fi
             fs::rename(change.target, change.backup, error);
             change.movedAside = !error;
         }
-        if (!error) {
+        if (!error && change.bytes != nullptr) {
             fs::rename(change.part, change.target, error);
             change.placed = !error;
         }

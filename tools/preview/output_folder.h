@@ -9,6 +9,13 @@
 // was replaced; if a rename fails the renames done so far are undone. A
 // name that is taken by something other than a file (a folder, a device)
 // is refused before anything is written.
+//
+// The folder holds one run's pictures: a list of the names the run wrote
+// is kept in it (lastRunListName), and the next run retires the pictures of
+// that list it does not write itself, as part of the same all-or-nothing
+// change. Nothing else is ever removed: not a file of another name, not a
+// name in the list that the preview could not have written (not a plain
+// ".png" name), not a folder.
 #ifndef VARNATHE_PREVIEW_OUTPUT_FOLDER_H
 #define VARNATHE_PREVIEW_OUTPUT_FOLDER_H
 
@@ -16,6 +23,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// The list of what the last run wrote, one name a line, in the folder.
+constexpr const char* lastRunListName = ".varnathe-preview-files";
 
 struct OutputFile {
     std::string name;  // a plain file name, no folder

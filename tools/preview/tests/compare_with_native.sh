@@ -2,7 +2,8 @@
 # Plays the demo room and a scene file with the Linux preview (and
 # libagsvarnathe.so) and with the Windows preview under wine (and
 # VARNATHE.dll), and fails unless both write the same files, byte for byte,
-# and print the same draw-order tables. The scene is played a second time
+# and print the same draw-order tables. Hidden files count too: the list of
+# what the run wrote must match, and no staged part may be left behind. The scene is played a second time
 # from a folder, with a picture and into an output folder whose names hold
 # accented, Polish and CJK letters, and the Windows preview loads the DLL
 # under such a name for --header.
@@ -61,8 +62,8 @@ for name in demo scene "wyjście 出力"; do
         echo "the $name tables differ"
         status=1
     fi
-    native_files=$(cd "$work/native/$name" && ls)
-    windows_files=$(cd "$work/windows/$name" && ls)
+    native_files=$(cd "$work/native/$name" && ls -A)
+    windows_files=$(cd "$work/windows/$name" && ls -A)
     if [ -z "$native_files" ]; then
         echo "the $name run wrote no files"
         status=1

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "output_folder.h"
 #include "path_text.h"
 #include "preview.h"
 #include "preview_error.h"
@@ -90,12 +91,20 @@ std::string changesBetween(const Snapshot& before, const Snapshot& after) {
     return changes;
 }
 
-// A folder as an earlier run left it, each picture a few bytes of its own.
+// A folder as an earlier, longer run left it: each picture a few bytes of
+// its own, and a ninth frame that a run of the demo room retires.
 void fillWithOldPictures(const ScratchFolder& folder, const std::string& out) {
-    for (const std::string& name : demoPictureNames()) {
+    std::string list;
+    std::vector<std::string> names = demoPictureNames();
+    names.push_back("frame-008.png");
+    for (const std::string& name : names) {
         folder.write(std::string(out).append("/").append(name), "old " + name);
+        list += name + "\n";
     }
+    folder.write(out + "/" + lastRunListName, list);
 }
+
+const std::string gardenScene = std::string(VARNATHE_EXAMPLES_DIR) + "/garden/scene.json";
 
 #if !defined(_WIN32)
 // A limit on the size of every file this process writes, as a full disk
@@ -194,5 +203,39 @@ TEST(OutputFolder, ASuccessfulRunReplacesOldPicturesAndLeavesNoWorkFiles) {
     const Outcome run = runWith({"--out", textOf(folder.path() / "out")});
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
     EXPECT_EQ(changesBetween(snapshotOf(reference.path()), snapshotOf(folder.path() / "out")), "");
+}
+// A shorter run after a longer one: the folder holds exactly the shorter
+// run's pictures. Only the pictures the list names are retired: the user's
+// own files, of any name, stay, and so do names in an edited list that the
+// preview cannot have written.
+TEST(OutputFolder, ARunRetiresTheLastRunsPicturesAndNothingElse) {
+    ScratchFolder reference, folder;
+    ASSERT_EQ(runWith({"--out", textOf(reference.path()), gardenScene}).exitCode, exitSuccess);
+    const std::string out = textOf(folder.path() / "out");
+    ASSERT_EQ(runWith({"--out", out}).exitCode, exitSuccess);  // the demo room: 8 frames
+
+    Snapshot expected = snapshotOf(reference.path());
+    const std::pair<std::string, std::string> usersFiles[] = {
+        {"notes.txt", "the user's notes"},
+        {"frame-009.png", "the user's own picture, never in the list"},
+        {"sketches/frame-006.png", "in a folder of the user's"},
+    };
+    for (const auto& file : usersFiles) {
+        folder.write("out/" + file.first, file.second);
+        expected[file.first] = file.second;
+    }
+    expected["sketches"] = "folder";
+    folder.write("outside.png", std::string("beside the output folder"));
+    std::ofstream(folder.path() / "out" / lastRunListName, std::ios::app)
+        << "notes.txt\n../outside.png\nsketches/frame-006.png\nsketches\n.hidden.png\n";
+    folder.write("out/.hidden.png", std::string("hidden"));
+    expected[".hidden.png"] = "hidden";
+
+    const Outcome run = runWith({"--out", out, gardenScene});
+    ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
+    EXPECT_EQ(changesBetween(expected, snapshotOf(folder.path() / "out")), "");
+    EXPECT_TRUE(fs::exists(folder.path() / "outside.png"));
+    EXPECT_EQ(run.out.find(lastRunListName), std::string::npos)
+        << "the list is not one of the pictures written";
 }
 }  // namespace

@@ -241,7 +241,7 @@ TEST(SceneFile, TheValidFixturePlays) {
     ScratchFolder folder;
     const Outcome run = playFixture(SceneFixture(), folder);
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
-    EXPECT_EQ(filesIn(folder.path() / "out"), 1u);
+    EXPECT_EQ(filesIn(folder.path() / "out"), 2u);  // the frame and the list of what was written
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "frame-000.png"));
 }
 
@@ -292,7 +292,7 @@ TEST(SceneFile, TheExampleScenePlaysEveryStepOfItsWalk) {
         EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
         EXPECT_NE(run.out.find("out/" + std::string(name)), std::string::npos) << name;
     }
-    EXPECT_EQ(filesIn(out), 7u);
+    EXPECT_EQ(filesIn(out), 8u);  // seven pictures and the list of what was written
 }
 
 // Game makers' folders and pictures have names in their own languages: a
