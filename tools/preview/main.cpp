@@ -3,6 +3,7 @@
 // which cannot hold every name (a folder "C:\Users\Zoë" under a Polish code
 // page, a Japanese file name anywhere), so the command line is read as wide
 // characters and converted.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ int main() {
 }
 #else
 int main(int argc, char** argv) {
+    // A reader that goes away early (`| head -1`) must not kill the run
+    // before its pictures are written: the write fails instead, and
+    // runPreview reports it.
+    std::signal(SIGPIPE, SIG_IGN);
     return runPreview(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }
 #endif

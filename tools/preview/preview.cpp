@@ -87,7 +87,7 @@ std::string frameName(int32_t frame, const char* suffix) {
     return name.str();
 }
 
-int run(const Options& options, std::ostream& out) {
+void run(const Options& options, std::ostream& out) {
     Scene scene = options.scene ? readSceneFile(*options.scene) : demoScene();
     const std::vector<WalkStep> walk = scene.walk;
     const int32_t playerNumber = scene.room.player;
@@ -122,7 +122,6 @@ int run(const Options& options, std::ostream& out) {
     for (const OutputFile& output : outputs) {
         out << "  " << textOf(options.outFolder / pathFromText(output.name)) << "\n";
     }
-    return exitSuccess;
 }
 }  // namespace
 
@@ -131,17 +130,13 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         const Options options = parseArguments(arguments);
         if (options.help) {
             out << usage;
-            return exitSuccess;
-        }
-        if (options.version) {
+        } else if (options.version) {
             out << "varnathe-preview " << VARNATHE_VERSION << "\n";
-            return exitSuccess;
-        }
-        if (options.header) {
+        } else if (options.header) {
             printHeader(registeredScriptHeader(options.plugin), out);
-            return exitSuccess;
+        } else {
+            run(options, out);
         }
-        return run(options, out);
     } catch (const PreviewError& failure) {
         err << "varnathe-preview: " << failure.what() << "\n";
         if (failure.exitCode == exitUsage) {
@@ -152,4 +147,14 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         err << "varnathe-preview: " << failure.what() << "\n";
         return exitBadInput;
     }
+    // The work does not depend on who reads the output: the pictures are
+    // written whether or not the tables could be; a lost table is still an
+    // error of its own.
+    out.flush();
+    if (!out) {
+        err << "varnathe-preview: standard output cannot be written (a closed pipe or a full "
+               "disk); what it should have shown is lost\n";
+        return exitCannotPrint;
+    }
+    return exitSuccess;
 }

@@ -12,6 +12,7 @@ enum ExitCode : int {
     exitUsage = 2,        // the command line itself is wrong
     exitBadPlugin = 3,    // the plugin cannot be loaded or does not answer as the engine needs
     exitCannotWrite = 4,  // an output picture cannot be written
+    exitCannotPrint = 5,  // standard output cannot be written (a closed pipe, a full disk)
 };
 
 class PreviewError : public std::runtime_error {

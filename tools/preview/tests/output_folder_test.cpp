@@ -238,4 +238,34 @@ TEST(OutputFolder, ARunRetiresTheLastRunsPicturesAndNothingElse) {
     EXPECT_EQ(run.out.find(lastRunListName), std::string::npos)
         << "the list is not one of the pictures written";
 }
+// Standard output that fails (here a stream without a buffer, which fails
+// every write) is an error of its own after the work is done: every
+// command answers exit code 5 with one line on standard error, and a run
+// writes the same pictures as one whose output is read.
+TEST(StandardOutput, AFailedWriteIsAnErrorOfItsOwnAndThePicturesAreWritten) {
+    ScratchFolder reference;
+    ASSERT_EQ(runWith({"--out", textOf(reference.path())}).exitCode, exitSuccess);
+    const std::vector<std::string> commands[] = {{}, {"--version"}, {"--help"}, {"--header"}};
+    for (const std::vector<std::string>& command : commands) {
+        ScratchFolder folder;
+        std::vector<std::string> arguments = {"--out", textOf(folder.path() / "out")};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        std::ostream failing(nullptr);
+        std::ostringstream err;
+        const int exitCode = runPreview(arguments, failing, err);
+        const std::string what = command.empty() ? "a run" : command[0];
+        EXPECT_EQ(exitCode, exitCannotPrint) << what;
+        EXPECT_EQ(err.str(),
+                  "varnathe-preview: standard output cannot be written (a closed pipe or a full "
+                  "disk); what it should have shown is lost\n")
+            << what;
+        if (command.empty()) {
+            EXPECT_EQ(
+                changesBetween(snapshotOf(reference.path()), snapshotOf(folder.path() / "out")),
+                "");
+        } else {
+            EXPECT_FALSE(fs::exists(folder.path() / "out")) << what;
+        }
+    }
+}
 }  // namespace
