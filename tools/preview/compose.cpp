@@ -101,3 +101,46 @@ Picture contactSheet(const std::vector<Picture>& frames, int32_t gap) {
     }
     return sheet;
 }
+
+namespace {
+struct AreaColour {
+    uint32_t word;
+    const char* name;
+};
+// Fifteen colours far apart from each other, in the order of the areas.
+constexpr AreaColour areaColours[15] = {
+    {0xFFE6194Bu, "red"},    {0xFF3CB44Bu, "green"},   {0xFF4363D8u, "blue"},
+    {0xFFFFE119u, "yellow"}, {0xFFF58231u, "orange"},  {0xFF911EB4u, "purple"},
+    {0xFF42D4F4u, "cyan"},   {0xFFF032E6u, "magenta"}, {0xFFBFEF45u, "lime"},
+    {0xFFFABED4u, "pink"},   {0xFF469990u, "teal"},    {0xFF9A6324u, "brown"},
+    {0xFF800000u, "maroon"}, {0xFF000075u, "navy"},    {0xFFFFFFFFu, "white"},
+};
+constexpr uint32_t areaTintAlpha = 128;
+}  // namespace
+
+uint32_t walkBehindAreaColour(int32_t area) {
+    return areaColours[area - 1].word;
+}
+
+const char* walkBehindAreaColourName(int32_t area) {
+    return areaColours[area - 1].name;
+}
+
+Picture walkBehindAreas(const AGSBitmap& background, const AGSBitmap& mask) {
+    Picture picture = pictureOf(background);
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            uint32_t& pixel =
+                picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) +
+                               static_cast<size_t>(x)];
+            pixel |= opaque;
+            const int32_t area = mask.byte(x, y);
+            if (area >= 1 && area <= 15) {
+                const uint32_t tint = (walkBehindAreaColour(area) & 0x00FFFFFFu) | areaTintAlpha
+                                                                                       << 24;
+                pixel = blendPixel(pixel, tint);
+            }
+        }
+    }
+    return picture;
+}

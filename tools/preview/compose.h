@@ -53,4 +53,13 @@ void fill(AGSBitmap& bitmap, uint32_t word);
 // between them; frames of unequal height are aligned at the top.
 Picture contactSheet(const std::vector<Picture>& frames, int32_t gap);
 
+// The walk-behind areas as a maker drew them: the background, opaque,
+// with every pixel of area k (mask value 1 to 15) mixed half and half with
+// area k's own colour (walkBehindAreaColour), and pixels of value 0 as
+// they are. `mask` has the background's size, one byte a pixel.
+Picture walkBehindAreas(const AGSBitmap& background, const AGSBitmap& mask);
+// Area k's colour (k from 1 to 15), opaque, and its name for the legend.
+uint32_t walkBehindAreaColour(int32_t area);
+const char* walkBehindAreaColourName(int32_t area);
+
 #endif

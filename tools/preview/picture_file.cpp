@@ -3,6 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -65,6 +66,99 @@ DecodedPixels decode(const std::vector<uint8_t>& bytes, int channels,
     return pixels;
 }
 
+constexpr uint8_t pngGrey = 0;
+constexpr uint8_t pngPalette = 3;
+
+uint32_t bigEndian(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+int paeth(int left, int up, int upLeft) {
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft) {
+        return left;
+    }
+    return toUp <= toUpLeft ? up : upLeft;
+}
+
+// The palette index of every pixel of a non-interlaced palette PNG of 1, 2,
+// 4 or 8 bits a pixel, row by row. stb_image turns a palette picture into
+// colours and keeps no indices, so the preview undoes the PNG's row filters
+// itself, over the data stb's zlib decoder inflates.
+std::vector<uint8_t> paletteIndices(const std::vector<uint8_t>& bytes, int width, int height,
+                                    int bitDepth, const std::filesystem::path& path,
+                                    const std::string& field) {
+    if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8) {
+        throw badPicture(path, field, "is a palette PNG of an unknown bit depth");
+    }
+    std::vector<uint8_t> compressed;
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t length = bigEndian(bytes, at);
+        if (length > bytes.size() - at - 12) {
+            throw badPicture(path, field, "is cut short: a chunk runs past the end of the file");
+        }
+        const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+        if (type == "IDAT") {
+            compressed.insert(compressed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8,
+                              bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        }
+        if (type == "IEND") {
+            break;
+        }
+        at += 12 + length;
+    }
+    const size_t rowBytes = (static_cast<size_t>(width) * static_cast<size_t>(bitDepth) + 7) / 8;
+    const size_t expected = (rowBytes + 1) * static_cast<size_t>(height);
+    int inflatedLength = 0;
+    const std::unique_ptr<char, void (*)(void*)> inflated(
+        stbi_zlib_decode_malloc_guesssize_headerflag(
+            reinterpret_cast<const char*>(compressed.data()), static_cast<int>(compressed.size()),
+            static_cast<int>(expected), &inflatedLength, 1),
+        stbi_image_free);
+    if (!inflated || static_cast<size_t>(inflatedLength) < expected) {
+        throw badPicture(path, field,
+                         "cannot be decoded: its picture data is damaged or cut short");
+    }
+    const auto* raw = reinterpret_cast<const uint8_t*>(inflated.get());
+    std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(height));
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const uint8_t filter = raw[y * (rowBytes + 1)];
+        const uint8_t* in = raw + y * (rowBytes + 1) + 1;
+        uint8_t* row = rows.data() + y * rowBytes;
+        const uint8_t* above = y == 0 ? nullptr : row - rowBytes;
+        if (filter > 4) {
+            throw badPicture(
+                path, field,
+                "cannot be decoded: row " + std::to_string(y) + " has an unknown filter");
+        }
+        for (size_t x = 0; x < rowBytes; ++x) {
+            const int left = x == 0 ? 0 : row[x - 1];
+            const int up = above == nullptr ? 0 : above[x];
+            const int upLeft = x == 0 || above == nullptr ? 0 : above[x - 1];
+            const int predictors[] = {0, left, up, (left + up) / 2, paeth(left, up, upLeft)};
+            row[x] = static_cast<uint8_t>(in[x] + predictors[filter]);
+        }
+    }
+    std::vector<uint8_t> indices(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const int perByte = 8 / bitDepth;
+    const unsigned mask = (1u << bitDepth) - 1;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+            const uint8_t packed = rows[y * rowBytes + x / static_cast<size_t>(perByte)];
+            const auto shift =
+                static_cast<unsigned>(8 - bitDepth * (1 + static_cast<int>(x) % perByte));
+            indices[y * static_cast<size_t>(width) + x] =
+                static_cast<uint8_t>((packed >> shift) & mask);
+        }
+    }
+    return indices;
+}
+
 void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -111,14 +205,31 @@ std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path,
                                        const std::string& field) {
     const std::vector<uint8_t> bytes = readWholeFile(path, field);
     const PngShape shape = shapeOf(bytes, path, field);
-    if (shape.channels != 1) {
+    // The header chunk follows the 8-byte signature: its bit depth is byte
+    // 24 of the file, the colour type byte 25, the interlace method byte 28.
+    const uint8_t colourType = bytes[25];
+    auto bitmap = std::make_unique<AGSBitmap>("mask", shape.width, shape.height, 8);
+    if (colourType == pngPalette) {
+        if (bytes[28] != 0) {
+            throw badPicture(path, field,
+                             "is an interlaced palette PNG; save it without interlacing");
+        }
+        const std::vector<uint8_t> indices =
+            paletteIndices(bytes, shape.width, shape.height, bytes[24], path, field);
+        for (int32_t y = 0; y < shape.height; ++y) {
+            for (int32_t x = 0; x < shape.width; ++x) {
+                bitmap->setByte(x, y, indices[static_cast<size_t>(y) * shape.width + x]);
+            }
+        }
+        return bitmap;
+    }
+    if (colourType != pngGrey) {
         throw badPicture(path, field,
-                         "must be an 8-bit greyscale PNG (each pixel the area number); this one "
-                         "has " +
+                         "must be an 8-bit palette or greyscale PNG (each pixel's index or grey "
+                         "value the area number); this one has " +
                              std::to_string(shape.channels) + " channels");
     }
     const DecodedPixels grey = decode(bytes, 1, path, field);
-    auto bitmap = std::make_unique<AGSBitmap>("mask", shape.width, shape.height, 8);
     const stbi_uc* in = grey.get();
     for (int32_t y = 0; y < shape.height; ++y) {
         for (int32_t x = 0; x < shape.width; ++x) {

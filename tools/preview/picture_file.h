@@ -24,7 +24,9 @@ std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std:
 std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
                                          const std::string& field, const std::string& name);
 
-// An 8-bit greyscale PNG as an 8-bit bitmap, one byte a pixel, as stored.
+// A walk-behind mask as an 8-bit bitmap, one byte a pixel: the palette
+// index of each pixel of a palette PNG (1, 2, 4 or 8 bits, not interlaced),
+// as the engine's own masks are, or the value of an 8-bit greyscale PNG.
 std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path, const std::string& field);
 
 // The picture as RGBA PNG file contents, fully opaque where the picture is.

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <array>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
@@ -81,6 +82,37 @@ void printHeader(const std::string& header, std::ostream& out) {
     }
 }
 
+// One line per walk-behind area the mask holds: its number, the colour it
+// has in areas.png, its baseline and how many pixels it covers.
+std::string areaLegend(const AGSBitmap& mask, const std::array<int32_t, 256>& baselines) {
+    int64_t pixels[16] = {};
+    for (int32_t y = 0; y < mask.height; ++y) {
+        for (int32_t x = 0; x < mask.width; ++x) {
+            const uint8_t area = mask.byte(x, y);
+            if (area >= 1 && area <= 15) {
+                ++pixels[area];
+            }
+        }
+    }
+    std::ostringstream legend;
+    legend << "walk-behind areas (areas.png):\n"
+           << "   area  colour      baseline     pixels\n";
+    bool any = false;
+    for (int32_t area = 1; area <= 15; ++area) {
+        if (pixels[area] == 0) {
+            continue;
+        }
+        any = true;
+        legend << "  " << std::setw(5) << area << "  " << std::left << std::setw(8)
+               << walkBehindAreaColourName(area) << std::right << "  " << std::setw(10)
+               << baselines[area] << " " << std::setw(10) << pixels[area] << "\n";
+    }
+    if (!any) {
+        legend << "  (none: the mask is all 0)\n";
+    }
+    return legend.str();
+}
+
 std::string frameName(int32_t frame, const char* suffix) {
     std::ostringstream name;
     name << "frame-" << std::setw(3) << std::setfill('0') << frame << suffix << ".png";
@@ -91,6 +123,13 @@ void run(const Options& options, std::ostream& out) {
     Scene scene = options.scene ? readSceneFile(*options.scene) : demoScene();
     const std::vector<WalkStep> walk = scene.walk;
     const int32_t playerNumber = scene.room.player;
+    std::optional<Picture> areas;
+    std::string legend;
+    if (scene.room.walkBehindMask) {
+        const AGSBitmap& mask = *scene.room.walkBehindMask;
+        areas = walkBehindAreas(*scene.room.sprites.at(backgroundSprite), mask);
+        legend = areaLegend(mask, scene.room.walkBehindBaselines);
+    }
     FramePlayer framePlayer(options.plugin, std::move(scene));
     out << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
     out << "scene: " << (options.scene ? textOf(*options.scene) : std::string("built-in demo room"))
@@ -115,6 +154,10 @@ void run(const Options& options, std::ostream& out) {
     }
     if (frames.size() > 1) {
         outputs.push_back({"contact-sheet.png", encodePng(contactSheet(frames, contactSheetGap))});
+    }
+    if (areas) {
+        out << "\n" << legend;
+        outputs.push_back({"areas.png", encodePng(*areas)});
     }
 
     writeOutputFolder(options.outFolder, outputs);

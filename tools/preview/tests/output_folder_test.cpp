@@ -58,7 +58,8 @@ Snapshot snapshotOf(const fs::path& folder) {
 }
 
 // The names the demo room writes, in the order it writes them: eight
-// frames, the blurred frame 0 after frame 0, and the contact sheet.
+// frames, the blurred frame 0 after frame 0, the contact sheet and the
+// picture of the walk-behind areas.
 std::vector<std::string> demoPictureNames() {
     std::vector<std::string> names;
     for (int frame = 0; frame < 8; ++frame) {
@@ -68,6 +69,7 @@ std::vector<std::string> demoPictureNames() {
         }
     }
     names.push_back("contact-sheet.png");
+    names.push_back("areas.png");
     return names;
 }
 

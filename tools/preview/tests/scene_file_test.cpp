@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "compose.h"
 #include "path_text.h"
 #include "picture_file.h"
 #include "preview.h"
@@ -106,7 +107,27 @@ const BadScene badScenes[] = {
     {"background name of the wrong type", [](SceneFixture& f) { f.scene["background"] = 7; },
      exitBadInput, "scene.json: background: must be the name of a PNG file, not 7"},
     {"mask in colour", [](SceneFixture& f) { f.files["mask.png"] = rgbaPng(4, 3, 0xFF010101u); },
-     exitBadInput, "mask.png (walkBehindMask): must be an 8-bit greyscale PNG"},
+     exitBadInput, "mask.png (walkBehindMask): must be an 8-bit palette or greyscale PNG"},
+    {"mask an interlaced palette picture",
+     [](SceneFixture& f) {
+         f.files["mask.png"] = palettePng(4, 3, 8, std::vector<uint8_t>(12, 1));
+         f.files["mask.png"][28] = 1;  // the header's interlace method
+     },
+     exitBadInput,
+     "mask.png (walkBehindMask): is an interlaced palette PNG; save it without interlacing"},
+    {"mask a palette picture cut short",
+     [](SceneFixture& f) {
+         std::vector<uint8_t>& png = f.files["mask.png"];
+         png = palettePng(4, 3, 8, std::vector<uint8_t>(12, 1));
+         png.resize(png.size() - 20);  // into the picture data
+     },
+     exitBadInput, "mask.png (walkBehindMask): is cut short"},
+    {"mask a palette picture with an index above 15",
+     [](SceneFixture& f) {
+         f.files["mask.png"] = palettePng(4, 3, 8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16});
+     },
+     exitBadInput,
+     "scene.json: walkBehindMask: pixel (3, 2) holds 16; walk-behind areas are 0 to 15"},
     {"mask value above 15",
      [](SceneFixture& f) {
          f.files["mask.png"] = greyPng(4, 3, {0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -241,7 +262,8 @@ TEST(SceneFile, TheValidFixturePlays) {
     ScratchFolder folder;
     const Outcome run = playFixture(SceneFixture(), folder);
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
-    EXPECT_EQ(filesIn(folder.path() / "out"), 2u);  // the frame and the list of what was written
+    // the frame, areas.png and the list of what was written
+    EXPECT_EQ(filesIn(folder.path() / "out"), 3u);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "frame-000.png"));
 }
 
@@ -272,6 +294,81 @@ TEST(SceneFile, BlurSpriteBlursTheNamedSpriteBeforeTheFrameIsDrawn) {
     }
 }
 
+// The engine's masks are palette pictures whose index is the area number;
+// every bit depth a palette PNG may have reads as those indices, whatever
+// the row filters, on a width that does not fill the last byte of a row.
+TEST(MaskPicture, APalettePngReadsAsItsIndices) {
+    const int32_t width = 13, height = 7;
+    for (const int bitDepth : {1, 2, 4, 8}) {
+        std::vector<uint8_t> indices;
+        for (int32_t i = 0; i < width * height; ++i) {
+            indices.push_back(static_cast<uint8_t>((i * 7 + i / 5) % std::min(16, 1 << bitDepth)));
+        }
+        ScratchFolder folder;
+        folder.write("mask.png", palettePng(width, height, bitDepth, indices));
+        const auto mask = readMaskPng(folder.path() / "mask.png", "walkBehindMask");
+        ASSERT_EQ(mask->width, width);
+        ASSERT_EQ(mask->height, height);
+        std::vector<uint8_t> read;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                read.push_back(mask->byte(x, y));
+            }
+        }
+        EXPECT_EQ(read, indices) << bitDepth << " bits a pixel";
+    }
+}
+
+// areas.png shows each area of the mask in its own colour over the
+// background, whether the mask is a palette or a greyscale picture, and the
+// legend names each area with its colour, baseline and size; a scene
+// without a mask has no areas.png.
+TEST(SceneFile, AreasPngTintsEachWalkBehindAreaInItsColour) {
+    const std::vector<uint8_t> areaOneOnTheLeft = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    struct Case {
+        const char* what;
+        std::optional<std::vector<uint8_t>> mask;
+    };
+    const Case cases[] = {
+        {"greyscale mask", greyPng(4, 3, areaOneOnTheLeft)},
+        {"palette mask", palettePng(4, 3, 4, areaOneOnTheLeft)},
+        {"no mask", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        if (c.mask) {
+            fixture.files["mask.png"] = *c.mask;
+        } else {
+            fixture.files.erase("mask.png");
+            fixture.scene.erase("walkBehindMask");
+        }
+        const Outcome run = playFixture(fixture, folder);
+        ASSERT_EQ(run.exitCode, exitSuccess) << c.what << ": " << run.err;
+        const std::filesystem::path areas = folder.path() / "out" / "areas.png";
+        if (!c.mask) {
+            EXPECT_FALSE(std::filesystem::exists(areas)) << c.what;
+            EXPECT_EQ(run.out.find("walk-behind areas"), std::string::npos) << c.what;
+            continue;
+        }
+        const auto picture = readSpritePng(areas, "areas", "areas");
+        const uint32_t background = 0xFF336699u;
+        const uint32_t tinted =
+            blendPixel(background, (walkBehindAreaColour(1) & 0x00FFFFFFu) | 0x80000000u);
+        ASSERT_NE(tinted, background);
+        for (int32_t y = 0; y < 3; ++y) {
+            EXPECT_EQ(picture->pixel(0, y), tinted) << c.what << " at (0, " << y << ")";
+            EXPECT_EQ(picture->pixel(1, y), background) << c.what << " at (1, " << y << ")";
+        }
+        EXPECT_NE(run.out.find("walk-behind areas (areas.png):\n"
+                               "   area  colour      baseline     pixels\n"
+                               "      1  red                2          3\n"),
+                  std::string::npos)
+            << c.what << "\n"
+            << run.out;
+    }
+}
+
 TEST(SceneFile, AMissingSceneFileIsNamed) {
     ScratchFolder folder;
     const Outcome run = runWith(
@@ -287,12 +384,12 @@ TEST(SceneFile, TheExampleScenePlaysEveryStepOfItsWalk) {
     const Outcome run =
         runWith({"--out", out.string(), std::string(VARNATHE_EXAMPLES_DIR) + "/garden/scene.json"});
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
-    for (const char* name :
-         {"frame-000.png", "frame-004.png", "frame-004-blurred.png", "contact-sheet.png"}) {
+    for (const char* name : {"frame-000.png", "frame-004.png", "frame-004-blurred.png",
+                             "contact-sheet.png", "areas.png"}) {
         EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
         EXPECT_NE(run.out.find("out/" + std::string(name)), std::string::npos) << name;
     }
-    EXPECT_EQ(filesIn(out), 8u);  // seven pictures and the list of what was written
+    EXPECT_EQ(filesIn(out), 9u);  // eight pictures and the list of what was written
 }
 
 // Game makers' folders and pictures have names in their own languages: a

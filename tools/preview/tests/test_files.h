@@ -32,6 +32,12 @@ private:
 std::vector<uint8_t> rgbaPng(int32_t width, int32_t height, uint32_t pixel);
 // A greyscale PNG of one byte a pixel, row by row.
 std::vector<uint8_t> greyPng(int32_t width, int32_t height, const std::vector<uint8_t>& bytes);
+// A palette PNG of `bitDepth` (1, 2, 4 or 8) bits a pixel holding the
+// palette index `indices[y * width + x]` at each pixel, its rows filtered
+// in turn with each of PNG's five filters (none, sub, up, average, Paeth),
+// as an editor's mask may be.
+std::vector<uint8_t> palettePng(int32_t width, int32_t height, int bitDepth,
+                                const std::vector<uint8_t>& indices);
 // Only the signature and the header chunk of a PNG: enough for a reader
 // that refuses the picture before decoding it.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height, uint8_t bitDepth,
