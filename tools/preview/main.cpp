@@ -11,6 +11,7 @@
 #include "preview.h"
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
@@ -40,14 +41,17 @@ std::vector<std::string> commandLineArguments() {
 }  // namespace
 
 int main() {
-    return runPreview(commandLineArguments(), std::cout, std::cerr);
+    return runPreview(commandLineArguments(), std::cout, std::cerr, _isatty(_fileno(stderr)) != 0);
 }
 #else
+#include <unistd.h>
+
 int main(int argc, char** argv) {
     // A reader that goes away early (`| head -1`) must not kill the run
     // before its pictures are written: the write fails instead, and
     // runPreview reports it.
     std::signal(SIGPIPE, SIG_IGN);
-    return runPreview(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return runPreview(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                      isatty(STDERR_FILENO) != 0);
 }
 #endif

@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
@@ -18,13 +19,15 @@
 
 namespace {
 constexpr const char* usage =
-    "usage: varnathe-preview [--plugin LIBRARY] [--out FOLDER] [SCENE.json]\n"
+    "usage: varnathe-preview [--plugin LIBRARY] [--out FOLDER] [--quiet | --verbose] [SCENE.json]\n"
     "       varnathe-preview [--plugin LIBRARY] --header\n"
     "       varnathe-preview --version\n"
     "Plays the built-in demo room, or SCENE.json, through the plugin and writes\n"
     "each frame as a PNG into FOLDER (default: preview). With --header, prints\n"
     "the script header that the plugin offers the editor instead. With\n"
-    "--version, prints the version of Varnathe this program was built with.\n";
+    "--version, prints the version of Varnathe this program was built with.\n"
+    "--quiet prints only the files written; --verbose lists every entry of\n"
+    "every table.\n";
 constexpr int32_t contactSheetGap = 4;
 
 struct Options {
@@ -34,6 +37,8 @@ struct Options {
     bool help = false;
     bool version = false;
     bool header = false;
+    bool quiet = false;    // only errors and the files written
+    bool verbose = false;  // every entry of every table
 };
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -50,6 +55,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.outFolder = pathFromText(arguments[++index]);
         } else if (argument == "--header") {
             options.header = true;
+        } else if (argument == "--quiet" || argument == "-q") {
+            options.quiet = true;
+        } else if (argument == "--verbose" || argument == "-v") {
+            options.verbose = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--version") {
@@ -60,16 +69,53 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.scene = pathFromText(argument);
         }
     }
+    if (options.quiet && options.verbose) {
+        throw PreviewError(exitUsage, "--quiet and --verbose cannot go together");
+    }
     return options;
 }
 
-void printTable(std::ostream& out, const std::vector<DrawOrderEntry>& order) {
+// The draw-order table of one frame. Unless `everyEntry`, a run of three
+// or more walk-behind areas of one key that no object or character shares
+// shows its first area and then one line for the rest, e.g.
+// "    ...  (areas 5 to 15, all at baseline 0)".
+void printTable(std::ostream& out, const std::vector<DrawOrderEntry>& order, bool everyEntry) {
     out << "  entry  kind         number         key\n";
-    for (size_t index = 0; index < order.size(); ++index) {
-        const DrawOrderEntry& entry = order[index];
+    const auto printEntry = [&out](size_t index, const DrawOrderEntry& entry) {
         out << "  " << std::setw(5) << index << "  " << std::left << std::setw(11)
             << kindName(entry.kind) << std::right << "  " << std::setw(6) << entry.number << "  "
             << std::setw(10) << entry.key << "\n";
+    };
+    for (size_t index = 0; index < order.size();) {
+        const DrawOrderEntry& entry = order[index];
+        size_t end = index + 1;  // one past the run of areas of this key
+        while (end < order.size() && order[end].key == entry.key &&
+               order[end].kind == ThingKind::walkBehind && entry.kind == ThingKind::walkBehind) {
+            ++end;
+        }
+        const bool keyShared = (index > 0 && order[index - 1].key == entry.key) ||
+                               (end < order.size() && order[end].key == entry.key);
+        printEntry(index, entry);
+        if (everyEntry || end - index < 3 || keyShared) {
+            for (size_t other = index + 1; other < end; ++other) {
+                printEntry(other, order[other]);
+            }
+        } else {
+            bool consecutive = true;
+            for (size_t other = index + 2; other < end; ++other) {
+                consecutive = consecutive && order[other].number == order[other - 1].number + 1;
+            }
+            out << "    ...  (areas ";
+            if (consecutive) {
+                out << order[index + 1].number << " to " << order[end - 1].number;
+            } else {
+                for (size_t other = index + 1; other < end; ++other) {
+                    out << order[other].number << (other + 1 < end ? ", " : "");
+                }
+            }
+            out << ", all at baseline " << entry.key << ")\n";
+        }
+        index = end;
     }
 }
 
@@ -113,13 +159,43 @@ std::string areaLegend(const AGSBitmap& mask, const std::array<int32_t, 256>& ba
     return legend.str();
 }
 
+// A line on standard error, rewritten in place, while a run that has taken
+// more than a second plays its frames; only when standard error is a
+// terminal. Cleared before the list of files is printed.
+class Progress {
+public:
+    Progress(std::ostream& err, bool shown, int32_t frames)
+        : stream(err),
+          enabled(shown),
+          frameCount(frames),
+          start(std::chrono::steady_clock::now()) {}
+    void at(int32_t frame) {
+        if (enabled && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
+            stream << "\rplaying frame " << frame + 1 << " of " << frameCount << std::flush;
+            written = true;
+        }
+    }
+    void done() {
+        if (written) {
+            stream << "\r" << std::string(40, ' ') << "\r" << std::flush;
+        }
+    }
+
+private:
+    std::ostream& stream;
+    bool enabled;
+    int32_t frameCount;
+    std::chrono::steady_clock::time_point start;
+    bool written = false;
+};
+
 std::string frameName(int32_t frame, const char* suffix) {
     std::ostringstream name;
     name << "frame-" << std::setw(3) << std::setfill('0') << frame << suffix << ".png";
     return name.str();
 }
 
-void run(const Options& options, std::ostream& out) {
+void run(const Options& options, std::ostream& out, std::ostream& err, bool showProgress) {
     Scene scene = options.scene ? readSceneFile(*options.scene) : demoScene();
     const std::vector<WalkStep> walk = scene.walk;
     const int32_t playerNumber = scene.room.player;
@@ -131,21 +207,25 @@ void run(const Options& options, std::ostream& out) {
         legend = areaLegend(mask, scene.room.walkBehindBaselines);
     }
     FramePlayer framePlayer(options.plugin, std::move(scene));
-    out << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
-    out << "scene: " << (options.scene ? textOf(*options.scene) : std::string("built-in demo room"))
-        << "\n";
+    // The tables go to a stream that drops them under --quiet.
+    std::ostream tables(options.quiet ? nullptr : out.rdbuf());
+    tables << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
+    tables << "scene: "
+           << (options.scene ? textOf(*options.scene) : std::string("built-in demo room")) << "\n";
+    Progress progress(err, showProgress, framePlayer.frameCount());
 
     std::vector<OutputFile> outputs;
     std::vector<Picture> frames;
     for (int32_t frame = 0; frame < framePlayer.frameCount(); ++frame) {
+        progress.at(frame);
         PlayedFrame played = framePlayer.play(frame);
-        out << "\nframe " << frame;
+        tables << "\nframe " << frame;
         if (!walk.empty()) {
-            out << ": character " << playerNumber << " (the player) at (" << walk[frame].x << ", "
-                << walk[frame].y << ")";
+            tables << ": character " << playerNumber << " (the player) at (" << walk[frame].x
+                   << ", " << walk[frame].y << ")";
         }
-        out << "\n";
-        printTable(out, played.order);
+        tables << "\n";
+        printTable(tables, played.order, options.verbose);
         outputs.push_back({frameName(frame, ""), encodePng(played.picture)});
         if (played.blurred) {
             outputs.push_back({frameName(frame, "-blurred"), encodePng(*played.blurred)});
@@ -156,19 +236,28 @@ void run(const Options& options, std::ostream& out) {
         outputs.push_back({"contact-sheet.png", encodePng(contactSheet(frames, contactSheetGap))});
     }
     if (areas) {
-        out << "\n" << legend;
+        tables << "\n" << legend;
         outputs.push_back({"areas.png", encodePng(*areas)});
     }
 
+    progress.done();
     writeOutputFolder(options.outFolder, outputs);
-    out << "\nwrote:\n";
+    tables << "\nwrote:\n";
     for (const OutputFile& output : outputs) {
-        out << "  " << textOf(options.outFolder / pathFromText(output.name)) << "\n";
+        (options.quiet ? out : tables << "  ")
+            << textOf(options.outFolder / pathFromText(output.name)) << "\n";
+    }
+    tables << framePlayer.frameCount() << (framePlayer.frameCount() == 1 ? " frame" : " frames")
+           << " played, " << outputs.size() << " pictures written to " << textOf(options.outFolder)
+           << "\n";
+    if (!options.quiet && !tables) {
+        out.setstate(std::ios::badbit);  // a lost table is a failed standard output
     }
 }
 }  // namespace
 
-int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               bool showProgress) {
     try {
         const Options options = parseArguments(arguments);
         if (options.help) {
@@ -178,7 +267,7 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         } else if (options.header) {
             printHeader(registeredScriptHeader(options.plugin), out);
         } else {
-            run(options, out);
+            run(options, out, err, showProgress);
         }
     } catch (const PreviewError& failure) {
         err << "varnathe-preview: " << failure.what() << "\n";

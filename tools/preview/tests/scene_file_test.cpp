@@ -426,6 +426,76 @@ TEST(SceneFile, NamesOutsideAsciiAreTakenAndShownAsGiven) {
         << missing.err;
 }
 
+// What a run prints: by default each table with a run of areas of one key
+// that nothing else shares collapsed into one line, and a summary; with
+// --verbose every entry; with --quiet only the files written.
+TEST(CommandLine, TablesAreCompactByDefaultCompleteWhenVerboseAndAbsentWhenQuiet) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;  // "--out" and a fresh folder are added
+        std::vector<std::string> shown;      // each in the output
+        std::vector<std::string> notShown;   // none in the output
+    };
+    const Case cases[] = {
+        {"the demo room",
+         {},
+         {"      0  walk-behind       4           0\n"
+          "    ...  (areas 5 to 15, all at baseline 0)\n"
+          "     12  object            3         100\n",
+          // two areas of one key, and an object sharing it: all listed
+          "     14  walk-behind       1         150\n"
+          "     15  walk-behind       2         150\n"
+          "     16  object            5         150\n",
+          "\n8 frames played, 11 pictures written to "},
+         {"      5  walk-behind"}},
+        {"the demo room, verbose",
+         {"--verbose"},
+         {"      0  walk-behind       4           0\n"
+          "      1  walk-behind       5           0\n",
+          "     11  walk-behind      15           0\n"},
+         {"..."}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        std::vector<std::string> arguments = {"--out", textOf(folder.path() / "out")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome run = runWith(arguments);
+        ASSERT_EQ(run.exitCode, exitSuccess) << c.what << "\n" << run.err;
+        for (const std::string& part : c.shown) {
+            EXPECT_NE(run.out.find(part), std::string::npos) << c.what << ": no\n"
+                                                             << part << "in\n"
+                                                             << run.out;
+        }
+        for (const std::string& part : c.notShown) {
+            EXPECT_EQ(run.out.find(part), std::string::npos) << c.what << ": " << part;
+        }
+    }
+
+    // The fixture's areas 2 to 15 are at baseline 0; an object at y 0 shares
+    // that key, so none of them is collapsed.
+    ScratchFolder folder;
+    SceneFixture fixture;
+    fixture.scene["objects"][0]["y"] = 0;
+    const Outcome shared = playFixture(fixture, folder);
+    ASSERT_EQ(shared.exitCode, exitSuccess) << shared.err;
+    EXPECT_EQ(shared.out.find("..."), std::string::npos) << shared.out;
+    EXPECT_NE(shared.out.find("  walk-behind      15           0\n"), std::string::npos)
+        << shared.out;
+
+    ScratchFolder quietFolder;
+    const std::string out = textOf(quietFolder.path() / "out");
+    const Outcome quiet = runWith({"--out", out, "--quiet"});
+    ASSERT_EQ(quiet.exitCode, exitSuccess) << quiet.err;
+    std::string expected;
+    for (const char* name : {"frame-000.png", "frame-000-blurred.png", "frame-001.png",
+                             "frame-002.png", "frame-003.png", "frame-004.png", "frame-005.png",
+                             "frame-006.png", "frame-007.png", "contact-sheet.png", "areas.png"}) {
+        expected += out + "/" + name + "\n";
+    }
+    EXPECT_EQ(quiet.out, expected);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+}
+
 // A loadable library that has none of the plugin's entry points.
 #if defined(_WIN32)
 const char* const libraryWithoutExports = "user32.dll";
@@ -443,6 +513,10 @@ struct BadCommand {
 TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
     const BadCommand commands[] = {
         {"unknown option", {"--colour"}, exitUsage, "unexpected argument --colour"},
+        {"quiet and verbose",
+         {"--quiet", "--verbose"},
+         exitUsage,
+         "--quiet and --verbose cannot go together"},
         {"two scenes", {"a.json", "b.json"}, exitUsage, "unexpected argument b.json"},
         {"plugin without a path", {"--plugin"}, exitUsage, "--plugin needs a value"},
         {"plugin that is not there",
