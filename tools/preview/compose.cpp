@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace {
 constexpr uint32_t opaque = 0xFF000000u;
-constexpr uint32_t sheetBackground = 0xFF202020u;
 
 uint32_t channel(uint32_t word, int shift) {
     return (word >> shift) & 0xFFu;
@@ -79,25 +79,66 @@ void fill(AGSBitmap& bitmap, uint32_t word) {
     }
 }
 
+namespace {
+// The ten digits in a 3 x 5 font: one row a byte, the leftmost pixel in
+// bit 2.
+constexpr uint8_t digitRows[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+constexpr int32_t digitWidth = 3 * contactSheetDigitScale;
+constexpr int32_t digitSpacing = contactSheetDigitScale;
+
+int32_t labelWidth(const std::string& label) {
+    return static_cast<int32_t>(label.size()) * (digitWidth + digitSpacing) - digitSpacing;
+}
+
+void drawLabel(Picture& sheet, const std::string& label, int32_t left, int32_t top) {
+    for (size_t index = 0; index < label.size(); ++index) {
+        const uint8_t* rows = digitRows[label[index] - '0'];
+        const int32_t digitLeft = left + static_cast<int32_t>(index) * (digitWidth + digitSpacing);
+        for (int32_t y = 0; y < 5 * contactSheetDigitScale; ++y) {
+            for (int32_t x = 0; x < digitWidth; ++x) {
+                const int32_t column = x / contactSheetDigitScale;
+                if ((rows[y / contactSheetDigitScale] >> (2 - column) & 1) != 0) {
+                    sheet.pixels[static_cast<size_t>(top + y) * static_cast<size_t>(sheet.width) +
+                                 static_cast<size_t>(digitLeft + x)] = contactSheetInk;
+                }
+            }
+        }
+    }
+}
+}  // namespace
+
 Picture contactSheet(const std::vector<Picture>& frames, int32_t gap) {
     Picture sheet;
-    for (const Picture& frame : frames) {
-        sheet.width += frame.width;
-        sheet.height = std::max(sheet.height, frame.height);
+    if (frames.empty()) {
+        return sheet;
     }
-    if (!frames.empty()) {
-        sheet.width += gap * static_cast<int32_t>(frames.size() - 1);
+    int32_t cellWidth = 0, frameHeight = 0;
+    for (size_t index = 0; index < frames.size(); ++index) {
+        cellWidth = std::max({cellWidth, frames[index].width, labelWidth(std::to_string(index))});
+        frameHeight = std::max(frameHeight, frames[index].height);
     }
+    const int32_t cellHeight = frameHeight + contactSheetLabelHeight;
+    const auto count = static_cast<int32_t>(frames.size());
+    const int32_t columns = std::min(count, contactSheetColumns);
+    const int32_t rows = (count + contactSheetColumns - 1) / contactSheetColumns;
+    sheet.width = columns * cellWidth + (columns - 1) * gap;
+    sheet.height = rows * cellHeight + (rows - 1) * gap;
     sheet.pixels.assign(static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height),
-                        sheetBackground);
-    int32_t left = 0;
-    for (const Picture& frame : frames) {
+                        contactSheetBackground);
+    for (int32_t index = 0; index < count; ++index) {
+        const Picture& frame = frames[static_cast<size_t>(index)];
+        const int32_t left = (index % contactSheetColumns) * (cellWidth + gap);
+        const int32_t top = (index / contactSheetColumns) * (cellHeight + gap);
         for (int32_t y = 0; y < frame.height; ++y) {
-            std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width,
-                        frame.width,
-                        sheet.pixels.begin() + static_cast<std::ptrdiff_t>(y) * sheet.width + left);
+            std::copy_n(
+                frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width, frame.width,
+                sheet.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * sheet.width + left);
         }
-        left += frame.width + gap;
+        const std::string label = std::to_string(index);
+        drawLabel(sheet, label, left + (cellWidth - labelWidth(label)) / 2, top + frameHeight + 2);
     }
     return sheet;
 }

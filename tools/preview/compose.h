@@ -49,8 +49,18 @@ Placement characterPlacement(int32_t x, int32_t y, const AGSBitmap& sprite);
 Picture pictureOf(const AGSBitmap& bitmap);
 // Sets every pixel of `bitmap` to `word`.
 void fill(AGSBitmap& bitmap, uint32_t word);
-// The frames side by side, left to right, with a gap of `gap` dark pixels
-// between them; frames of unequal height are aligned at the top.
+// The frames in a grid, left to right and then down, at most
+// contactSheetColumns a row, each with its number (its index in `frames`)
+// drawn under it in light grey digits contactSheetDigitScale times the size
+// of a 3 x 5 font, centred in a band contactSheetLabelHeight pixels high.
+// Every cell is as wide as the widest frame or label and as high as the
+// highest frame plus the band; cells are `gap` dark pixels apart, and a
+// frame smaller than its cell sits at the cell's top left.
+constexpr int32_t contactSheetColumns = 8;
+constexpr int32_t contactSheetDigitScale = 2;
+constexpr int32_t contactSheetLabelHeight = 5 * contactSheetDigitScale + 4;
+constexpr uint32_t contactSheetBackground = 0xFF202020u;
+constexpr uint32_t contactSheetInk = 0xFFD0D0D0u;
 Picture contactSheet(const std::vector<Picture>& frames, int32_t gap);
 
 // The walk-behind areas as a maker drew them: the background, opaque,

@@ -119,15 +119,65 @@ TEST(DrawBitmap, ASpriteOfAnotherDepthDrawsNothing) {
     EXPECT_EQ(frame.pixel(0, 0), 0xFF777777u);
 }
 
-TEST(ContactSheet, PutsFramesSideBySideWithAGap) {
-    Picture first{2, 1, {1u, 2u}};
-    Picture second{1, 2, {3u, 4u}};
-    const Picture sheet = contactSheet({first, second}, 1);
-    ASSERT_EQ(sheet.width, 4);
-    ASSERT_EQ(sheet.height, 2);
-    const uint32_t gap = sheet.at(2, 0);
-    const std::vector<uint32_t> expected = {1u, 2u, gap, 3u, gap, gap, gap, 4u};
-    EXPECT_EQ(sheet.pixels, expected);
-    EXPECT_NE(gap, 1u);
+// Eleven frames of 2 x 1 pixels, a gap of 1: cells as wide as the widest
+// label ("10": two digits of 6 pixels, 2 apart), eight to a row, each frame at its
+// cell's top left and its number under it.
+TEST(ContactSheet, LaysFramesOutInRowsOfEightWithTheirNumbersUnder) {
+    std::vector<Picture> frames;
+    for (uint32_t index = 0; index < 11; ++index) {
+        frames.push_back(Picture{2, 1, {0xFF000100u + index, 0xFF000200u + index}});
+    }
+    const Picture sheet = contactSheet(frames, 1);
+    const int32_t cellWidth = 14, cellHeight = 1 + contactSheetLabelHeight;
+    ASSERT_EQ(sheet.width, 8 * cellWidth + 7);
+    ASSERT_EQ(sheet.height, 2 * cellHeight + 1);
+    for (int32_t index = 0; index < 11; ++index) {
+        const int32_t left = (index % 8) * (cellWidth + 1), top = (index / 8) * (cellHeight + 1);
+        EXPECT_EQ(sheet.at(left, top), 0xFF000100u + static_cast<uint32_t>(index)) << index;
+        EXPECT_EQ(sheet.at(left + 1, top), 0xFF000200u + static_cast<uint32_t>(index)) << index;
+        EXPECT_EQ(sheet.at(left + 2, top), contactSheetBackground) << index;
+        int64_t ink = 0;
+        for (int32_t y = top + 1; y < top + cellHeight; ++y) {
+            for (int32_t x = left; x < left + cellWidth; ++x) {
+                const uint32_t pixel = sheet.at(x, y);
+                EXPECT_TRUE(pixel == contactSheetInk || pixel == contactSheetBackground);
+                ink += pixel == contactSheetInk ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 0) << "no number under frame " << index;
+    }
+
+    // "10" under the eleventh frame, read back at the font's own size: 3 x 5
+    // digits one column apart, starting 3 rows below the frame.
+    const char* const expected[5] = {
+        ".#..###", "##..#.#", ".#..#.#", ".#..#.#", "###.###",
+    };
+    const int32_t labelLeft = 2 * (cellWidth + 1), labelTop = cellHeight + 1 + 1 + 2;
+    for (int32_t row = 0; row < 5; ++row) {
+        std::string read;
+        for (int32_t column = 0; column < 7; ++column) {
+            read += sheet.at(labelLeft + column * contactSheetDigitScale,
+                             labelTop + row * contactSheetDigitScale) == contactSheetInk
+                        ? '#'
+                        : '.';
+        }
+        EXPECT_EQ(read, expected[row]) << "row " << row;
+    }
+}
+
+// Fewer than eight frames make one row; frames of unequal size sit at the
+// top left of cells as large as the largest.
+TEST(ContactSheet, AShortRunIsOneRowOfCellsOfTheLargestFrame) {
+    const Picture small{1, 1, {0xFF000001u}};
+    const Picture large{20, 3, std::vector<uint32_t>(60, 0xFF000002u)};
+    const Picture sheet = contactSheet({small, large, small}, 4);
+    ASSERT_EQ(sheet.width, 3 * 20 + 2 * 4);
+    ASSERT_EQ(sheet.height, 3 + contactSheetLabelHeight);
+    EXPECT_EQ(sheet.at(0, 0), 0xFF000001u);
+    EXPECT_EQ(sheet.at(1, 0), contactSheetBackground);
+    EXPECT_EQ(sheet.at(0, 1), contactSheetBackground);
+    EXPECT_EQ(sheet.at(24, 2), 0xFF000002u);
+    EXPECT_EQ(sheet.at(43, 2), 0xFF000002u);
+    EXPECT_EQ(sheet.at(48, 0), 0xFF000001u);
 }
 }  // namespace
