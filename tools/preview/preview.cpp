@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -22,12 +23,32 @@ constexpr const char* usage =
     "usage: varnathe-preview [--plugin LIBRARY] [--out FOLDER] [--quiet | --verbose] [SCENE.json]\n"
     "       varnathe-preview [--plugin LIBRARY] --header\n"
     "       varnathe-preview --version\n"
-    "Plays the built-in demo room, or SCENE.json, through the plugin and writes\n"
-    "each frame as a PNG into FOLDER (default: preview). With --header, prints\n"
-    "the script header that the plugin offers the editor instead. With\n"
-    "--version, prints the version of Varnathe this program was built with.\n"
-    "--quiet prints only the files written; --verbose lists every entry of\n"
-    "every table.\n";
+    "\n"
+    "Plays the built-in demo room, or the room of SCENE.json, through the plugin\n"
+    "and writes each frame as a PNG into FOLDER.\n"
+    "\n"
+    "options:\n"
+    "  --plugin LIBRARY   the plugin to load (default: the one this build made);\n"
+    "                     a name without a folder is a file in the working folder\n"
+    "  -o, --out FOLDER   where the pictures go (default: preview)\n"
+    "  -q, --quiet        print only the files written, and errors\n"
+    "  -v, --verbose      list every entry of every table\n"
+    "  --header           print the script header the plugin offers the editor\n"
+    "                     and play nothing\n"
+    "  --version          print the version of Varnathe this program was built with\n"
+    "  -h, --help         print this help\n"
+    "  --                 end of the options: what follows is the scene\n"
+    "An option takes its value as the next argument or after '=' (--out=FOLDER).\n"
+    "\n"
+    "exit codes:\n"
+    "  0  frames played and written\n"
+    "  1  a scene file or a picture it names is missing or wrong\n"
+    "  2  the command line is wrong\n"
+    "  3  the plugin cannot be loaded or does not answer as the engine needs\n"
+    "  4  an output picture or folder cannot be written (nothing was written)\n"
+    "  5  standard output cannot be written (the pictures were written)\n"
+    "\n"
+    "The scene format is described in README.md, section \"Scene files\".\n";
 constexpr int32_t contactSheetGap = 4;
 
 struct Options {
@@ -41,36 +62,114 @@ struct Options {
     bool verbose = false;  // every entry of every table
 };
 
+// The names of the options, each with its short spelling (or null) and
+// whether it takes a value.
+struct OptionName {
+    const char* name;
+    const char* shortName;
+    bool takesValue;
+};
+constexpr OptionName optionNames[] = {
+    {"--plugin", nullptr, true}, {"--out", "-o", true},        {"--quiet", "-q", false},
+    {"--verbose", "-v", false},  {"--header", nullptr, false}, {"--version", nullptr, false},
+    {"--help", "-h", false},
+};
+
+// A --plugin name without a folder names a file in the working folder, as
+// every other path on the command line does, not one the system's loader
+// looks for on its own search path.
+std::string pluginPath(const std::string& given) {
+#if defined(_WIN32)
+    const bool hasFolder = given.find_first_of("/\\:") != std::string::npos;
+#else
+    const bool hasFolder = given.find('/') != std::string::npos;
+#endif
+    return hasFolder ? given : std::filesystem::absolute(pathFromText(given)).u8string();
+}
+
+PreviewError usageError(const std::string& problem) {
+    return PreviewError(exitUsage, problem + " (see varnathe-preview --help)");
+}
+
 Options parseArguments(const std::vector<std::string>& arguments) {
     Options options;
+    std::vector<std::string> given;  // the options seen, by their long names
+    bool optionsEnded = false;
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
-        const bool takesValue = argument == "--plugin" || argument == "--out";
-        if (takesValue && index + 1 == arguments.size()) {
-            throw PreviewError(exitUsage, argument + " needs a value");
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
         }
-        if (argument == "--plugin") {
-            options.plugin = arguments[++index];
-        } else if (argument == "--out") {
-            options.outFolder = pathFromText(arguments[++index]);
-        } else if (argument == "--header") {
-            options.header = true;
-        } else if (argument == "--quiet" || argument == "-q") {
-            options.quiet = true;
-        } else if (argument == "--verbose" || argument == "-v") {
-            options.verbose = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument.empty() || argument[0] == '-' || options.scene) {
-            throw PreviewError(exitUsage, "unexpected argument " + argument);
-        } else {
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (options.scene) {
+                throw usageError("unexpected argument " + argument + ": one scene at most");
+            }
             options.scene = pathFromText(argument);
+            continue;
+        }
+        const size_t equals = argument.find('=');
+        const std::string spelled = argument.substr(0, equals);
+        const OptionName* option = nullptr;
+        for (const OptionName& candidate : optionNames) {
+            if (spelled == candidate.name ||
+                (candidate.shortName != nullptr && spelled == candidate.shortName)) {
+                option = &candidate;
+            }
+        }
+        if (option == nullptr) {
+            throw usageError("unexpected argument " + argument);
+        }
+        const std::string name = option->name;
+        if (std::find(given.begin(), given.end(), name) != given.end()) {
+            throw usageError(name + " is given twice");
+        }
+        given.push_back(name);
+        std::string value;
+        if (option->takesValue) {
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (index + 1 < arguments.size()) {
+                value = arguments[++index];
+            } else {
+                throw usageError(name + " needs a value");
+            }
+            if (value.empty()) {
+                throw usageError(name + " needs a value");
+            }
+        } else if (equals != std::string::npos) {
+            throw usageError(name + " takes no value");
+        }
+        if (name == "--plugin") {
+            options.plugin = pluginPath(value);
+        } else if (name == "--out") {
+            options.outFolder = pathFromText(value);
+        } else {
+            bool& flag = name == "--quiet"     ? options.quiet
+                         : name == "--verbose" ? options.verbose
+                         : name == "--header"  ? options.header
+                         : name == "--version" ? options.version
+                                               : options.help;
+            flag = true;
         }
     }
+    // --help and --version answer whatever else is given; --header plays
+    // nothing, so what only a played room uses is a mistake there.
+    if (options.help || options.version) {
+        return options;
+    }
     if (options.quiet && options.verbose) {
-        throw PreviewError(exitUsage, "--quiet and --verbose cannot go together");
+        throw usageError("--quiet and --verbose cannot go together");
+    }
+    if (options.header) {
+        for (const char* playing : {"--out", "--quiet", "--verbose"}) {
+            if (std::find(given.begin(), given.end(), playing) != given.end()) {
+                throw usageError(std::string(playing) + " has no use with --header");
+            }
+        }
+        if (options.scene) {
+            throw usageError("a scene has no use with --header");
+        }
     }
     return options;
 }
@@ -271,9 +370,6 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         }
     } catch (const PreviewError& failure) {
         err << "varnathe-preview: " << failure.what() << "\n";
-        if (failure.exitCode == exitUsage) {
-            err << usage;
-        }
         return failure.exitCode;
     } catch (const std::exception& failure) {
         err << "varnathe-preview: " << failure.what() << "\n";

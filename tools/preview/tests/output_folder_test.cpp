@@ -250,8 +250,10 @@ TEST(StandardOutput, AFailedWriteIsAnErrorOfItsOwnAndThePicturesAreWritten) {
     const std::vector<std::string> commands[] = {{}, {"--version"}, {"--help"}, {"--header"}};
     for (const std::vector<std::string>& command : commands) {
         ScratchFolder folder;
-        std::vector<std::string> arguments = {"--out", textOf(folder.path() / "out")};
-        arguments.insert(arguments.end(), command.begin(), command.end());
+        std::vector<std::string> arguments = command;
+        if (command.empty()) {
+            arguments = {"--out", textOf(folder.path() / "out")};
+        }
         std::ostream failing(nullptr);
         std::ostringstream err;
         const int exitCode = runPreview(arguments, failing, err);

@@ -498,9 +498,12 @@ TEST(CommandLine, TablesAreCompactByDefaultCompleteWhenVerboseAndAbsentWhenQuiet
 
 // A loadable library that has none of the plugin's entry points.
 #if defined(_WIN32)
-const char* const libraryWithoutExports = "user32.dll";
+const char* const libraryWithoutExports = "C:\\windows\\system32\\user32.dll";
+// A library the system's loader finds by name, but not in the working folder.
+const char* const libraryOnTheLoadersPath = "user32.dll";
 #else
 const char* const libraryWithoutExports = USER32_LIBRARY_PATH;
+const char* const libraryOnTheLoadersPath = "libc.so.6";
 #endif
 
 struct BadCommand {
@@ -527,6 +530,19 @@ TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
          {"--plugin", libraryWithoutExports},
          exitBadPlugin,
          "export AGS_PluginV2 not found"},
+        {"plugin named without a folder, not in the working folder",
+         {"--plugin", libraryOnTheLoadersPath},
+         exitBadPlugin,
+         "cannot load"},
+        {"option given twice", {"--quiet", "-q"}, exitUsage, "--quiet is given twice"},
+        {"output folder given twice", {"-o", "elsewhere"}, exitUsage, "--out is given twice"},
+        {"option without a value after =", {"--plugin="}, exitUsage, "--plugin needs a value"},
+        {"option that takes no value", {"--verbose=yes"}, exitUsage, "--verbose takes no value"},
+        {"header with an output folder", {"--header"}, exitUsage, "--out has no use with --header"},
+        {"options ended by --",
+         {"--", "--version"},
+         exitBadInput,
+         "--version (scene): no such file"},
     };
     for (const BadCommand& command : commands) {
         ScratchFolder folder;
@@ -536,7 +552,44 @@ TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
         EXPECT_EQ(run.exitCode, command.exitCode) << command.what;
         EXPECT_NE(run.err.find(command.message), std::string::npos) << command.what << "\n"
                                                                     << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << command.what << "\n"
+                                                                       << run.err;
         EXPECT_EQ(filesIn(folder.path()), 0u) << command.what;
+    }
+    // --header plays nothing: a scene is a mistake there too.
+    const Outcome headerWithScene = runWith({"--header", "a.json"});
+    EXPECT_EQ(headerWithScene.exitCode, exitUsage);
+    EXPECT_NE(headerWithScene.err.find("a scene has no use with --header"), std::string::npos)
+        << headerWithScene.err;
+}
+
+// The output folder by -o, --out DIR and --out=DIR, and the plugin by a
+// name without a folder, which is a file in the working folder (the tests
+// run in the folder the plugin is built in).
+TEST(CommandLine, OptionsTakeTheirValuesInEveryConventionalSpelling) {
+    const std::string pluginFile = textOf(pathFromText(VARNATHE_PLUGIN_PATH).filename());
+    struct Case {
+        const char* what;
+        std::function<std::vector<std::string>(const std::string& out)> arguments;
+    };
+    const Case cases[] = {
+        {"-o DIR",
+         [](const std::string& out) {
+             return std::vector<std::string>{"-o", out};
+         }},
+        {"--out=DIR",
+         [](const std::string& out) { return std::vector<std::string>{"--out=" + out}; }},
+        {"--plugin without a folder",
+         [&pluginFile](const std::string& out) {
+             return std::vector<std::string>{"--out", out, "--plugin", pluginFile};
+         }},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        const std::string out = textOf(folder.path() / "out");
+        const Outcome run = runWith(c.arguments(out));
+        EXPECT_EQ(run.exitCode, exitSuccess) << c.what << "\n" << run.err;
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "frame-007.png")) << c.what;
     }
 }
 
@@ -560,6 +613,11 @@ TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
          true},
         {"version before a scene", {"--version", "a.json"}, versionLine, true},
         {"help names --version", {"--help"}, "\n       varnathe-preview --version\n", false},
+        {"help lists the exit codes", {"--help"}, "  5  standard output cannot be written", false},
+        {"help says where the scene format is",
+         {"--help"},
+         "The scene format is described in README.md, section \"Scene files\".\n",
+         false},
         {"help first", {"-h", "--version"}, "usage: varnathe-preview ", false},
     };
     for (const InformationCommand& command : commands) {
