@@ -11,6 +11,35 @@
 #include <dlfcn.h>
 #endif
 
+#if defined(_WIN32)
+namespace {
+// The system's own text for an error code, as UTF-8, without its line end.
+std::string systemMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                             nullptr, nullptr);
+        message.resize(static_cast<size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), size,
+                            nullptr, nullptr);
+    }
+    LocalFree(text);
+    for (size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1")) {
+        message.replace(at, 2, "the library");
+    }
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "the system gives no reason" : message;
+}
+}  // namespace
+#endif
+
 PluginLibrary::PluginLibrary(const std::string& path) {
 #if defined(_WIN32)
     // The path is UTF-8 text; the wide call takes any name, whatever the
@@ -22,8 +51,9 @@ PluginLibrary::PluginLibrary(const std::string& path) {
                         static_cast<int>(widePath.size()));
     handle = reinterpret_cast<void*>(LoadLibraryW(widePath.c_str()));
     if (handle == nullptr) {
-        throw std::runtime_error("cannot load " + path + ": error " +
-                                 std::to_string(GetLastError()));
+        const DWORD code = GetLastError();
+        throw std::runtime_error("cannot load " + path + ": " + systemMessage(code) + " (error " +
+                                 std::to_string(code) + ")");
     }
 #else
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

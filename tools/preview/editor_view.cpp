@@ -1,6 +1,7 @@
 #include "editor_view.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "editor.h"
 #include "plugin_library.h"
@@ -8,8 +9,19 @@
 
 std::string registeredScriptHeader(const std::string& pluginPath) {
     try {
-        const PluginLibrary library(pluginPath);
-        const PluginExports exports = findExports(library);
+        const PluginLibrary library(pluginPath);  // its message names the path
+        PluginExports exports{};
+        try {
+            exports = findExports(library);
+        } catch (const std::runtime_error& failure) {
+            throw PreviewError(exitBadPlugin, pluginPath + ": " + failure.what());
+        }
+        const int32_t interfaceVersion = exports.AGS_PluginV2();
+        if (interfaceVersion != 1) {
+            throw PreviewError(exitBadPlugin, pluginPath + ": AGS_PluginV2 answers " +
+                                                  std::to_string(interfaceVersion) +
+                                                  "; the editor loads only plugins that answer 1");
+        }
         StandinEditor editor(1);
         if (exports.AGS_EditorStartup(&editor) != 0 || editor.registered.size() != 1) {
             throw PreviewError(exitBadPlugin,

@@ -59,8 +59,11 @@ FramePlayer::FramePlayer(const std::string& pluginPath, Scene scene)
     } catch (const std::runtime_error& failure) {
         throw PreviewError(exitBadPlugin, pluginPath + ": " + failure.what());
     }
-    if (exports.AGS_PluginV2() != 1) {
-        throw PreviewError(exitBadPlugin, pluginPath + ": AGS_PluginV2 does not answer 1");
+    const int32_t interfaceVersion = exports.AGS_PluginV2();
+    if (interfaceVersion != 1) {
+        throw PreviewError(exitBadPlugin, pluginPath + ": AGS_PluginV2 answers " +
+                                              std::to_string(interfaceVersion) +
+                                              "; the engine loads only plugins that answer 1");
     }
     const char* reportedName = exports.AGS_GetPluginName();
     name = reportedName == nullptr ? "" : reportedName;

@@ -27,7 +27,11 @@ struct PngShape {
     int channels = 0;
 };
 
-// Reads the header only; refuses what is not an 8-bit PNG of a size we take.
+void checkChunks(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
+                 const std::string& field);
+
+// Reads the header and walks the chunks, decoding nothing; refuses what is
+// not a whole 8-bit PNG of a size we take.
 PngShape shapeOf(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
                  const std::string& field) {
     PngShape shape;
@@ -47,7 +51,20 @@ PngShape shapeOf(const std::vector<uint8_t>& bytes, const std::filesystem::path&
                              " pixels does not fit in 1 to " + std::to_string(largestPictureSide) +
                              " on each side");
     }
+    checkChunks(bytes, path, field);
     return shape;
+}
+
+// stb's short reason for a failed decode, in words for a game maker.
+std::string decodeFailure(const char* reason) {
+    const std::string code = reason == nullptr ? "" : reason;
+    if (code == "outofdata" || code == "no IDAT" || code == "not enough pixels") {
+        return "is cut short: the picture data ends before the last row";
+    }
+    if (code == "outofmem") {
+        return "is too large to be decoded in the memory there is";
+    }
+    return "cannot be decoded: its picture data is damaged (" + code + ")";
 }
 
 using DecodedPixels = std::unique_ptr<stbi_uc, void (*)(void*)>;
@@ -59,9 +76,7 @@ DecodedPixels decode(const std::vector<uint8_t>& bytes, int channels,
                                                &height, &channelsInFile, channels),
                          stbi_image_free);
     if (!pixels) {
-        const char* reason = stbi_failure_reason();
-        throw badPicture(path, field,
-                         std::string("cannot be decoded: ") + (reason ? reason : "unknown"));
+        throw badPicture(path, field, decodeFailure(stbi_failure_reason()));
     }
     return pixels;
 }
@@ -85,6 +100,25 @@ int paeth(int left, int up, int upLeft) {
     return toUp <= toUpLeft ? up : upLeft;
 }
 
+// Refuses a PNG whose chunks do not run whole up to its end chunk: a file
+// cut short (a download or a copy that stopped) is named as such before
+// any decoding.
+void checkChunks(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
+                 const std::string& field) {
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian(bytes, at);
+        if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) {
+            throw badPicture(path, field, "is cut short: the file ends inside a chunk");
+        }
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND")) {
+            return;
+        }
+        at += 12 + length;
+    }
+    throw badPicture(path, field, "is cut short: the file ends before its end chunk");
+}
+
 // The palette index of every pixel of a non-interlaced palette PNG of 1, 2,
 // 4 or 8 bits a pixel, row by row. stb_image turns a palette picture into
 // colours and keeps no indices, so the preview undoes the PNG's row filters
@@ -97,10 +131,7 @@ std::vector<uint8_t> paletteIndices(const std::vector<uint8_t>& bytes, int width
     }
     std::vector<uint8_t> compressed;
     for (size_t at = 8; at + 12 <= bytes.size();) {
-        const uint32_t length = bigEndian(bytes, at);
-        if (length > bytes.size() - at - 12) {
-            throw badPicture(path, field, "is cut short: a chunk runs past the end of the file");
-        }
+        const uint32_t length = bigEndian(bytes, at);  // checkChunks has checked it fits
         const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
                                bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8);
         if (type == "IDAT") {
@@ -168,10 +199,15 @@ void appendBytes(void* context, void* data, int size) {
 
 std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
         throw PreviewError(exitBadInput, where(path, field) + ": no such file");
     }
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (error) {  // a loop of links, a folder that cannot be searched
+        throw PreviewError(exitBadInput,
+                           where(path, field) + ": cannot be opened: " + error.message());
+    }
+    if (!std::filesystem::is_regular_file(status)) {
         throw PreviewError(exitBadInput, where(path, field) + ": not a file");
     }
     std::ifstream in(path, std::ios::binary);

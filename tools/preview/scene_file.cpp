@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -59,6 +60,25 @@ private:
     std::filesystem::path path;
     std::string file;
 };
+
+// "line L, column C" of the character at 1-based byte `position` of `text`.
+std::string jsonPlace(const std::vector<uint8_t>& text, size_t position) {
+    const size_t before = std::min(position == 0 ? 0 : position - 1, text.size());
+    size_t line = 1, lineStart = 0;
+    for (size_t index = 0; index < before; ++index) {
+        if (text[index] == '\n') {
+            ++line;
+            lineStart = index + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(before - lineStart + 1);
+}
+
+// What follows the last `separator` in `text`, or all of it.
+std::string afterLast(const std::string& text, const char* separator) {
+    const size_t at = text.rfind(separator);
+    return at == std::string::npos ? text : text.substr(at + std::strlen(separator));
+}
 
 std::string member(const std::string& field, const char* key) {
     return field.empty() ? key : field + "." + key;
@@ -137,6 +157,9 @@ std::filesystem::path SceneReader::pictureField(const Json& object, const char* 
     const Json& value = object.at(key);
     if (!value.is_string() || value.get<std::string>().empty()) {
         fail(member(field, key), "must be the name of a PNG file, not " + value.dump());
+    }
+    if (value.get<std::string>().find('\0') != std::string::npos) {
+        fail(member(field, key), "a file name cannot hold the character U+0000");
     }
     return path.parent_path() / pathFromText(value.get<std::string>());
 }
@@ -340,7 +363,11 @@ Scene SceneReader::read() {
     try {
         scene = Json::parse(bytes.begin(), bytes.end());
     } catch (const Json::parse_error& error) {
-        throw PreviewError(exitBadInput, file + ": malformed JSON: " + error.what());
+        throw PreviewError(exitBadInput, file + ": " + jsonPlace(bytes, error.byte) +
+                                             ": not valid JSON: " + afterLast(error.what(), " - "));
+    } catch (const Json::out_of_range& error) {
+        throw PreviewError(exitBadInput, file + ": the number " + afterLast(error.what(), " ") +
+                                             " is too large to be read");
     }
     if (!scene.is_object()) {
         fail("(top level)", std::string("must be an object, not ") + scene.type_name());

@@ -52,8 +52,9 @@ struct SceneFixture {
         "characters": [ { "x": 2, "y": 3, "sprite": 1 } ],
         "player": 0
     })");
-    std::optional<std::string> rawScene;  // replaces the JSON text when set
-    std::vector<std::string> folders;     // made beside the files
+    std::optional<std::string> rawScene;                     // replaces the JSON text when set
+    std::vector<std::string> folders;                        // made beside the files
+    std::vector<std::pair<std::string, std::string>> links;  // symbolic link, target
     std::map<std::string, std::vector<uint8_t>> files = {
         {"background.png", rgbaPng(4, 3, 0xFF336699u)},
         {"mask.png", greyPng(4, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
@@ -74,7 +75,28 @@ Json thing(int32_t y) {
 
 const BadScene badScenes[] = {
     {"malformed JSON", [](SceneFixture& f) { f.rawScene = R"({"room": 2,)"; }, exitBadInput,
-     "scene.json: malformed JSON"},
+     "scene.json: line 1, column 12: not valid JSON: unexpected end of input"},
+    {"malformed JSON on a later line",
+     [](SceneFixture& f) { f.rawScene = "{\n \"room\": 2,\n x}"; }, exitBadInput,
+     "scene.json: line 3, column 2: not valid JSON: invalid literal"},
+    {"a number beyond a double", [](SceneFixture& f) { f.rawScene = R"({"room": 1e400})"; },
+     exitBadInput, "scene.json: the number '1e400' is too large to be read"},
+    {"a picture name holding U+0000",
+     [](SceneFixture& f) {
+         f.rawScene = f.scene.dump();
+         const std::string from = "\"background.png\"";
+         f.rawScene->replace(f.rawScene->find(from), from.size(), "\"back\\u0000ground.png\"");
+     },
+     exitBadInput, "scene.json: background: a file name cannot hold the character U+0000"},
+#if !defined(_WIN32)
+    {"background a loop of links",
+     [](SceneFixture& f) {
+         f.files.erase("background.png");
+         f.links = {{"background.png", "loop.png"}, {"loop.png", "background.png"}};
+     },
+     exitBadInput,
+     "background.png (background): cannot be opened: Too many levels of symbolic links"},
+#endif
     {"not an object", [](SceneFixture& f) { f.rawScene = "[1, 2]"; }, exitBadInput,
      "scene.json: (top level): must be an object, not array"},
     {"misspelt field", [](SceneFixture& f) { f.scene["walkbehindMask"] = "mask.png"; },
@@ -103,7 +125,7 @@ const BadScene badScenes[] = {
          std::vector<uint8_t>& png = f.files["background.png"];
          png.resize(png.size() / 2);
      },
-     exitBadInput, "background.png (background): cannot be decoded"},
+     exitBadInput, "background.png (background): is cut short"},
     {"background name of the wrong type", [](SceneFixture& f) { f.scene["background"] = 7; },
      exitBadInput, "scene.json: background: must be the name of a PNG file, not 7"},
     {"mask in colour", [](SceneFixture& f) { f.files["mask.png"] = rgbaPng(4, 3, 0xFF010101u); },
@@ -237,6 +259,9 @@ TEST(SceneFile, EachBadSceneIsRefusedWithItsMessageAndWritesNothing) {
         }
         for (const std::string& name : fixture.folders) {
             std::filesystem::create_directory(folder.path() / name);
+        }
+        for (const auto& link : fixture.links) {
+            std::filesystem::create_symlink(link.second, folder.path() / link.first);
         }
         const std::filesystem::path out = folder.path() / "out";
         const Outcome run =
@@ -665,7 +690,10 @@ TEST(CommandLine, HeaderPrintsTheScriptHeaderTheLibraryRegisters) {
 
     const Outcome refused = runWith({"--plugin", libraryWithoutExports, "--header"});
     EXPECT_EQ(refused.exitCode, exitBadPlugin);
-    EXPECT_NE(refused.err.find("not found"), std::string::npos) << refused.err;
+    EXPECT_NE(
+        refused.err.find(std::string(libraryWithoutExports) + ": export AGS_PluginV2 not found"),
+        std::string::npos)
+        << refused.err;
     EXPECT_TRUE(refused.out.empty());
 }
 }  // namespace
