@@ -30,6 +30,13 @@ struct PngShape {
 void checkChunks(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
                  const std::string& field);
 
+// The file, refused from its first bytes when it is not a PNG and from its
+// size when it is larger than any picture the preview takes could be.
+std::vector<uint8_t> readPngFile(const std::filesystem::path& path, const std::string& field) {
+    return readWholeFile(path, field, largestPictureFile,
+                         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "not a PNG picture");
+}
+
 // Reads the header and walks the chunks, decoding nothing; refuses what is
 // not a whole 8-bit PNG of a size we take.
 PngShape shapeOf(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
@@ -197,7 +204,9 @@ void appendBytes(void* context, void* data, int size) {
 }
 }  // namespace
 
-std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field) {
+std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field,
+                                   uintmax_t largest, const std::vector<uint8_t>& signature,
+                                   const char* notSigned) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -211,8 +220,19 @@ std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std:
         throw PreviewError(exitBadInput, where(path, field) + ": not a file");
     }
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(signature.size());
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (bytes != signature) {
+        throw PreviewError(exitBadInput, where(path, field) + ": " + notSigned);
+    }
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > largest) {
+        throw PreviewError(exitBadInput, where(path, field) + ": " + std::to_string(size) +
+                                             " bytes is larger than the " +
+                                             std::to_string(largest) + " the preview reads");
+    }
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
         throw PreviewError(exitBadInput, where(path, field) + ": cannot be read");
     }
@@ -221,7 +241,7 @@ std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std:
 
 std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
                                          const std::string& field, const std::string& name) {
-    const std::vector<uint8_t> bytes = readWholeFile(path, field);
+    const std::vector<uint8_t> bytes = readPngFile(path, field);
     const PngShape shape = shapeOf(bytes, path, field);
     const DecodedPixels rgba = decode(bytes, 4, path, field);
     auto bitmap = std::make_unique<AGSBitmap>(name, shape.width, shape.height, 32);
@@ -239,7 +259,7 @@ std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
 
 std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path,
                                        const std::string& field) {
-    const std::vector<uint8_t> bytes = readWholeFile(path, field);
+    const std::vector<uint8_t> bytes = readPngFile(path, field);
     const PngShape shape = shapeOf(bytes, path, field);
     // The header chunk follows the 8-byte signature: its bit depth is byte
     // 24 of the file, the colour type byte 25, the interlace method byte 28.

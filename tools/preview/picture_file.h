@@ -16,8 +16,16 @@
 // The largest width or height of a picture the preview reads.
 constexpr int32_t largestPictureSide = 4096;
 
-// The whole file, or PreviewError (exitBadInput) naming `path` and `field`.
-std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field);
+// The largest PNG file the preview reads: a 4096 x 4096 picture of four
+// channels stored without compression, with room to spare.
+constexpr uintmax_t largestPictureFile = uintmax_t{96} << 20;
+
+// The whole file, or PreviewError (exitBadInput) naming `path` and `field`:
+// refused after its first bytes when they are not `signature` (saying
+// `notSigned`), and before it is read when it is larger than `largest`.
+std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field,
+                                   uintmax_t largest, const std::vector<uint8_t>& signature,
+                                   const char* notSigned);
 
 // A PNG of 8 bits a channel (grey, grey + alpha, RGB or RGBA) as a 32-bit
 // bitmap called `name`; missing alpha reads as opaque.

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "path_text.h"
@@ -21,6 +23,8 @@ constexpr int64_t int16Lowest = std::numeric_limits<int16_t>::min();
 constexpr int64_t int16Highest = std::numeric_limits<int16_t>::max();
 constexpr int64_t largestRadius = 1000;
 constexpr int32_t walkBehindAreas = 15;
+// A scene is a small text; one far larger is not a scene file.
+constexpr uintmax_t largestSceneFile = uintmax_t{16} << 20;
 
 // Reads one scene file; every message it raises starts with the file's name.
 class SceneReader {
@@ -178,6 +182,7 @@ void SceneReader::readSprites(const Json& scene, Room& room) const {
         return;
     }
     const Json& sprites = objectAt(scene, "sprites", "");
+    std::map<int32_t, std::string> spellings;  // each sprite number's key
     for (const auto& item : sprites.items()) {
         const std::string field = member("sprites", item.key().c_str());
         const std::string& key = item.key();
@@ -188,6 +193,11 @@ void SceneReader::readSprites(const Json& scene, Room& room) const {
                             std::to_string(highestSceneSprite));
         }
         const auto number = static_cast<int32_t>(std::stol(key));
+        const auto spelled = spellings.emplace(number, key);
+        if (!spelled.second) {
+            fail(field, "sprite " + std::to_string(number) + " is also given as \"" +
+                            spelled.first->second + "\"");
+        }
         const std::filesystem::path picture = pictureField(sprites, key.c_str(), "sprites");
         room.sprites[number] = readSpritePng(picture, field, "sprite " + key);
     }
@@ -358,10 +368,26 @@ void SceneReader::readBlurs(const Json& scene, Scene& result) const {
 }
 
 Scene SceneReader::read() {
-    const std::vector<uint8_t> bytes = readWholeFile(path, "scene");
+    const std::vector<uint8_t> bytes = readWholeFile(path, "scene", largestSceneFile, {}, "");
     Json scene;
     try {
-        scene = Json::parse(bytes.begin(), bytes.end());
+        // JSON lets a key appear twice in one object and keeps the last;
+        // in a scene that is always a mistake, so it is refused.
+        std::vector<std::set<std::string>> openObjects;
+        const Json::parser_callback_t eachKeyOnce = [&](int, Json::parse_event_t event,
+                                                        Json& parsed) {
+            if (event == Json::parse_event_t::object_start) {
+                openObjects.emplace_back();
+            } else if (event == Json::parse_event_t::object_end) {
+                openObjects.pop_back();
+            } else if (event == Json::parse_event_t::key &&
+                       !openObjects.back().insert(parsed.get<std::string>()).second) {
+                throw PreviewError(exitBadInput, file + ": \"" + parsed.get<std::string>() +
+                                                     "\" is given twice in one object");
+            }
+            return true;
+        };
+        scene = Json::parse(bytes.begin(), bytes.end(), eachKeyOnce);
     } catch (const Json::parse_error& error) {
         throw PreviewError(exitBadInput, file + ": " + jsonPlace(bytes, error.byte) +
                                              ": not valid JSON: " + afterLast(error.what(), " - "));
@@ -384,13 +410,15 @@ Scene SceneReader::read() {
     readMask(scene, room);
     if (scene.contains("walkBehindBaselines")) {
         const Json& baselines = arrayField(scene, "walkBehindBaselines", "");
-        if (baselines.size() != static_cast<size_t>(walkBehindAreas)) {
-            fail("walkBehindBaselines", std::to_string(baselines.size()) +
-                                            " values; there is one for each of the areas 1 to 15");
+        if (baselines.size() > static_cast<size_t>(walkBehindAreas)) {
+            fail("walkBehindBaselines",
+                 std::to_string(baselines.size()) +
+                     " values; there are 15 areas (areas not given have baseline 0)");
         }
         for (size_t index = 0; index < baselines.size(); ++index) {
             room.walkBehindBaselines[index + 1] = integer(
-                baselines[index], element("walkBehindBaselines", index), int32Lowest, int32Highest);
+                baselines[index], "walkBehindBaselines (area " + std::to_string(index + 1) + ")",
+                int32Lowest, int32Highest);
         }
     }
     readSprites(scene, room);

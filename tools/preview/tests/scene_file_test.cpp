@@ -55,6 +55,7 @@ struct SceneFixture {
     std::optional<std::string> rawScene;                     // replaces the JSON text when set
     std::vector<std::string> folders;                        // made beside the files
     std::vector<std::pair<std::string, std::string>> links;  // symbolic link, target
+    std::map<std::string, uintmax_t> grownTo;  // files made this long (sparse) once written
     std::map<std::string, std::vector<uint8_t>> files = {
         {"background.png", rgbaPng(4, 3, 0xFF336699u)},
         {"mask.png", greyPng(4, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
@@ -163,10 +164,11 @@ const BadScene badScenes[] = {
      exitBadInput, "scene.json: walkBehindMask: 2 x 2 pixels, but the background is 4 x 3"},
     {"baseline beyond 32 bits",
      [](SceneFixture& f) { f.scene["walkBehindBaselines"][2] = 2147483648LL; }, exitBadInput,
-     "scene.json: walkBehindBaselines[2]: 2147483648 is out of range -2147483648 to 2147483647"},
+     "scene.json: walkBehindBaselines (area 3): 2147483648 is out of range -2147483648 to "
+     "2147483647"},
     {"baseline below 32 bits",
      [](SceneFixture& f) { f.scene["walkBehindBaselines"][0] = -2147483649LL; }, exitBadInput,
-     "scene.json: walkBehindBaselines[0]: -2147483649 is out of range"},
+     "scene.json: walkBehindBaselines (area 1): -2147483649 is out of range"},
     {"baseline beyond 64 bits",
      [](SceneFixture& f) {
          f.rawScene = f.scene.dump();
@@ -174,9 +176,40 @@ const BadScene badScenes[] = {
          f.rawScene->replace(f.rawScene->find(from), from.size(),
                              "\"walkBehindBaselines\":[99999999999999999999,");
      },
-     exitBadInput, "scene.json: walkBehindBaselines[0]: must be an integer"},
-    {"fourteen baselines", [](SceneFixture& f) { f.scene["walkBehindBaselines"].erase(0); },
-     exitBadInput, "scene.json: walkBehindBaselines: 14 values"},
+     exitBadInput, "scene.json: walkBehindBaselines (area 1): must be an integer"},
+    {"sixteen baselines", [](SceneFixture& f) { f.scene["walkBehindBaselines"].push_back(0); },
+     exitBadInput, "scene.json: walkBehindBaselines: 16 values; there are 15 areas"},
+    {"a field given twice",
+     [](SceneFixture& f) {
+         f.rawScene = f.scene.dump();
+         f.rawScene->replace(f.rawScene->find("\"room\":2"), 8, "\"room\":7,\"room\":8");
+     },
+     exitBadInput, "scene.json: \"room\" is given twice in one object"},
+    {"a field of an object given twice",
+     [](SceneFixture& f) {
+         f.rawScene = f.scene.dump();
+         const std::string from = "\"sprite\":1,";
+         f.rawScene->replace(f.rawScene->find(from), from.size(), from + from);
+     },
+     exitBadInput, "scene.json: \"sprite\" is given twice in one object"},
+    {"one sprite number spelt two ways",
+     [](SceneFixture& f) { f.scene["sprites"]["01"] = "sprite.png"; }, exitBadInput,
+     "is also given as \""},
+#if !defined(_WIN32)
+    {"a huge file that is not a picture",
+     [](SceneFixture& f) {
+         f.files["sprite.png"] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+         f.grownTo["sprite.png"] = uintmax_t{300} << 20;
+     },
+     exitBadInput, "sprite.png (sprites.1): not a PNG picture"},
+    {"a huge PNG file",
+     [](SceneFixture& f) {
+         f.files["sprite.png"].resize(8);
+         f.grownTo["sprite.png"] = uintmax_t{300} << 20;
+     },
+     exitBadInput,
+     "sprite.png (sprites.1): 314572800 bytes is larger than the 100663296 the preview reads"},
+#endif
     {"object baseline beyond 16 bits",
      [](SceneFixture& f) { f.scene["objects"][0]["baseline"] = 40000; }, exitBadInput,
      "scene.json: objects[0].baseline: 40000 is out of range -32768 to 32767"},
@@ -259,6 +292,9 @@ TEST(SceneFile, EachBadSceneIsRefusedWithItsMessageAndWritesNothing) {
         }
         for (const std::string& name : fixture.folders) {
             std::filesystem::create_directory(folder.path() / name);
+        }
+        for (const auto& grown : fixture.grownTo) {
+            std::filesystem::resize_file(folder.path() / grown.first, grown.second);
         }
         for (const auto& link : fixture.links) {
             std::filesystem::create_symlink(link.second, folder.path() / link.first);
@@ -392,6 +428,19 @@ TEST(SceneFile, AreasPngTintsEachWalkBehindAreaInItsColour) {
             << c.what << "\n"
             << run.out;
     }
+}
+
+// walkBehindBaselines may stop early: the areas it does not reach have
+// baseline 0.
+TEST(SceneFile, AShortListOfBaselinesLeavesTheOtherAreasAtZero) {
+    ScratchFolder folder;
+    SceneFixture fixture;
+    fixture.scene["walkBehindBaselines"] = Json::array({5});
+    const Outcome run = playFixture(fixture, folder);
+    ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
+    EXPECT_NE(run.out.find("      1  red                5          3\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("(areas 3 to 15, all at baseline 0)"), std::string::npos) << run.out;
 }
 
 TEST(SceneFile, AMissingSceneFileIsNamed) {
