@@ -296,16 +296,15 @@ std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path,
 }
 
 std::vector<uint8_t> encodePng(const Picture& picture) {
-    std::vector<uint8_t> rgba;
-    rgba.reserve(picture.pixels.size() * 4);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(picture.pixels.size() * 3);
     for (uint32_t word : picture.pixels) {
-        rgba.push_back(static_cast<uint8_t>(word >> 16));
-        rgba.push_back(static_cast<uint8_t>(word >> 8));
-        rgba.push_back(static_cast<uint8_t>(word));
-        rgba.push_back(static_cast<uint8_t>(word >> 24));
+        rgb.push_back(static_cast<uint8_t>(word >> 16));
+        rgb.push_back(static_cast<uint8_t>(word >> 8));
+        rgb.push_back(static_cast<uint8_t>(word));
     }
     std::vector<uint8_t> png;
-    stbi_write_png_to_func(appendBytes, &png, picture.width, picture.height, 4, rgba.data(),
-                           picture.width * 4);
+    stbi_write_png_to_func(appendBytes, &png, picture.width, picture.height, 3, rgb.data(),
+                           picture.width * 3);
     return png;
 }

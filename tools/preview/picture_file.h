@@ -37,7 +37,8 @@ std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
 // as the engine's own masks are, or the value of an 8-bit greyscale PNG.
 std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path, const std::string& field);
 
-// The picture as RGBA PNG file contents, fully opaque where the picture is.
+// The picture as the contents of an RGB PNG file: every picture the preview
+// writes is opaque, so its alpha is left out.
 std::vector<uint8_t> encodePng(const Picture& picture);
 
 #endif

@@ -205,6 +205,14 @@ TEST(OutputFolder, ASuccessfulRunReplacesOldPicturesAndLeavesNoWorkFiles) {
     const Outcome run = runWith({"--out", textOf(folder.path() / "out")});
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
     EXPECT_EQ(changesBetween(snapshotOf(reference.path()), snapshotOf(folder.path() / "out")), "");
+    // Every picture written is opaque, and written as an 8-bit RGB PNG: the
+    // header's bit depth (byte 24) is 8 and its colour type (byte 25) is 2.
+    for (const std::string& name : demoPictureNames()) {
+        const std::string png = contentsOf(folder.path() / "out" / name);
+        ASSERT_GT(png.size(), 25u) << name;
+        EXPECT_EQ(png[24], 8) << name;
+        EXPECT_EQ(png[25], 2) << name;
+    }
 }
 // A shorter run after a longer one: the folder holds exactly the shorter
 // run's pictures. Only the pictures the list names are retired: the user's

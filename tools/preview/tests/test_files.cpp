@@ -50,14 +50,6 @@ void ScratchFolder::write(const std::string& name, const std::string& text) cons
     write(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::vector<uint8_t> rgbaPng(int32_t width, int32_t height, uint32_t pixel) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), pixel);
-    return encodePng(picture);
-}
-
 namespace {
 void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
@@ -70,6 +62,19 @@ void appendBigEndian(std::vector<uint8_t>& out, uint32_t value) {
     }
 }
 }  // namespace
+
+std::vector<uint8_t> rgbaPng(int32_t width, int32_t height, uint32_t pixel) {
+    std::vector<uint8_t> rgba;
+    for (size_t index = 0; index < static_cast<size_t>(width) * static_cast<size_t>(height);
+         ++index) {
+        rgba.insert(rgba.end(),
+                    {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                     static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 24)});
+    }
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func(appendBytes, &png, width, height, 4, rgba.data(), width * 4);
+    return png;
+}
 
 std::vector<uint8_t> greyPng(int32_t width, int32_t height, const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> png;
