@@ -37,26 +37,6 @@ Outcome runWith(const std::vector<std::string>& arguments) {
     return {exitCode, out.str(), err.str()};
 }
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Every file and folder under `folder` with its contents ("folder" for a
-// folder); one entry "(absent)" when there is no such folder.
-using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshotOf(const fs::path& folder) {
-    if (!fs::exists(folder)) {
-        return {{"(absent)", ""}};
-    }
-    Snapshot snapshot;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = textOf(entry.path().lexically_relative(folder));
-        snapshot[name] = entry.is_directory() ? "folder" : contentsOf(entry.path());
-    }
-    return snapshot;
-}
-
 // The names the demo room writes, in the order it writes them: eight
 // frames, the blurred frame 0 after frame 0, the contact sheet and the
 // picture of the walk-behind areas.
@@ -71,26 +51,6 @@ std::vector<std::string> demoPictureNames() {
     names.push_back("contact-sheet.png");
     names.push_back("areas.png");
     return names;
-}
-
-// The names whose contents differ between two snapshots, one a line, each
-// with what became of it; empty when they are the same.
-std::string changesBetween(const Snapshot& before, const Snapshot& after) {
-    std::string changes;
-    for (const auto& entry : before) {
-        const auto found = after.find(entry.first);
-        if (found == after.end()) {
-            changes += entry.first + ": gone\n";
-        } else if (found->second != entry.second) {
-            changes += entry.first + ": changed\n";
-        }
-    }
-    for (const auto& entry : after) {
-        if (before.count(entry.first) == 0) {
-            changes += entry.first + ": new\n";
-        }
-    }
-    return changes;
 }
 
 // A folder as an earlier, longer run left it: each picture a few bytes of

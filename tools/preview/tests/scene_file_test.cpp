@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "compose.h"
+#include "output_folder.h"
 #include "path_text.h"
 #include "picture_file.h"
 #include "preview.h"
@@ -299,14 +300,18 @@ TEST(SceneFile, EachBadSceneIsRefusedWithItsMessageAndWritesNothing) {
         for (const auto& link : fixture.links) {
             std::filesystem::create_symlink(link.second, folder.path() / link.first);
         }
+        // The output folder holds an earlier run's picture, which must stay.
         const std::filesystem::path out = folder.path() / "out";
+        folder.write("out/frame-000.png", std::string("an earlier run's frame"));
+        folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
+        const Snapshot before = snapshotOf(out);
         const Outcome run =
             runWith({"--out", out.string(), (folder.path() / "scene.json").string()});
         EXPECT_EQ(run.exitCode, bad.exitCode) << bad.what;
         EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.what << ": the error was\n"
                                                                 << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << bad.what;
-        EXPECT_FALSE(std::filesystem::exists(out)) << bad.what;
+        EXPECT_EQ(changesBetween(before, snapshotOf(out)), "") << bad.what;
     }
 }
 
@@ -620,6 +625,9 @@ TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
     };
     for (const BadCommand& command : commands) {
         ScratchFolder folder;
+        folder.write("out/frame-000.png", std::string("an earlier run's frame"));
+        folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
+        const Snapshot before = snapshotOf(folder.path());
         std::vector<std::string> arguments = {"--out", (folder.path() / "out").string()};
         arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
         const Outcome run = runWith(arguments);
@@ -628,7 +636,7 @@ TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
                                                                     << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << command.what << "\n"
                                                                        << run.err;
-        EXPECT_EQ(filesIn(folder.path()), 0u) << command.what;
+        EXPECT_EQ(changesBetween(before, snapshotOf(folder.path())), "") << command.what;
     }
     // --header plays nothing: a scene is a mistake there too.
     const Outcome headerWithScene = runWith({"--header", "a.json"});

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "compose.h"
 #include "path_text.h"
@@ -62,6 +63,41 @@ void appendBigEndian(std::vector<uint8_t>& out, uint32_t value) {
     }
 }
 }  // namespace
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Snapshot snapshotOf(const std::filesystem::path& folder) {
+    if (!std::filesystem::exists(folder)) {
+        return {{"(absent)", ""}};
+    }
+    Snapshot snapshot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = textOf(entry.path().lexically_relative(folder));
+        snapshot[name] = entry.is_directory() ? "folder" : contentsOf(entry.path());
+    }
+    return snapshot;
+}
+
+std::string changesBetween(const Snapshot& before, const Snapshot& after) {
+    std::string changes;
+    for (const auto& entry : before) {
+        const auto found = after.find(entry.first);
+        if (found == after.end()) {
+            changes += entry.first + ": gone\n";
+        } else if (found->second != entry.second) {
+            changes += entry.first + ": changed\n";
+        }
+    }
+    for (const auto& entry : after) {
+        if (before.count(entry.first) == 0) {
+            changes += entry.first + ": new\n";
+        }
+    }
+    return changes;
+}
 
 std::vector<uint8_t> rgbaPng(int32_t width, int32_t height, uint32_t pixel) {
     std::vector<uint8_t> rgba;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,18 @@ public:
 private:
     std::filesystem::path folder;
 };
+
+// The whole contents of a file ("" when it cannot be read).
+std::string contentsOf(const std::filesystem::path& path);
+
+// Every file and folder under a folder, by its path relative to it (UTF-8,
+// forward slashes), with its contents ("folder" for a folder); the one
+// entry "(absent)" when there is no such folder.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshotOf(const std::filesystem::path& folder);
+// The names whose contents differ between two snapshots, one a line, each
+// with what became of it ("gone", "changed", "new"); empty when they match.
+std::string changesBetween(const Snapshot& before, const Snapshot& after);
 
 // A width x height RGBA PNG, every pixel the 32-bit word `pixel` (blue in
 // bits 0-7 ... alpha in 24-31).
