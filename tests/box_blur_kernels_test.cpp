@@ -68,10 +68,33 @@ std::string nameOf(BlurPath path) {
     return "?";
 }
 
+// Whether this machine runs the path, by the compiler's own processor
+// check (which asks the system, too, whether it saves the AVX registers),
+// not by the plugin's: a fault in the plugin's check must not hide a path
+// from these tests.
+bool machineRuns(BlurPath path) {
+    switch (path) {
+        case BlurPath::Scalar:
+            return true;
+#if defined(__i386__) || defined(__x86_64__)
+        case BlurPath::Sse2:
+            return true;
+        case BlurPath::Avx2:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") != 0;
+#else
+        case BlurPath::Sse2:
+        case BlurPath::Avx2:
+            return false;
+#endif
+    }
+    return false;
+}
+
 std::vector<BlurPath> runnablePaths() {
     std::vector<BlurPath> paths;
     for (BlurPath path : allPaths) {
-        if (canRunBlurPath(path)) {
+        if (machineRuns(path)) {
             paths.push_back(path);
         }
     }
@@ -97,7 +120,7 @@ void expectPathMatchesOracle(BlurPath path, const Pixels& start, int32_t radius)
     Pixels expected = start;
     literalBoxBlur(expected.rows.data(), expected.width, expected.height, radius);
     Pixels actual = start;
-    boxBlurWith(path, actual.rows.data(), actual.width, actual.height, radius);
+    boxBlurOnRunnablePath(path, actual.rows.data(), actual.width, actual.height, radius);
     EXPECT_EQ(firstDifference(actual, expected), "")
         << nameOf(path) << " path, " << start.width << " x " << start.height << ", radius "
         << radius;
@@ -110,6 +133,39 @@ TEST(BoxBlurPaths, ScalarAndSse2RunOnEveryX86Build) {
     EXPECT_NE(fastestBlurPath(), BlurPath::Scalar);
 #endif
     EXPECT_TRUE(canRunBlurPath(fastestBlurPath()));
+}
+
+// Every path gives the same words, so a wrong choice shows only here: the
+// plugin's own processor check agrees with the compiler's, boxBlur takes
+// AVX2 exactly where the machine has it (SSE2 elsewhere on x86), and every
+// radius from 8192 on goes to the scalar path (the vector paths' float
+// division is proven for windows up to 2 * 8191 + 1).
+TEST(BoxBlurPaths, BoxBlurTakesTheFastestPathTheMachineRunsForEachRadius) {
+    for (BlurPath path : allPaths) {
+        EXPECT_EQ(canRunBlurPath(path), machineRuns(path)) << nameOf(path);
+    }
+    const BlurPath vectorPath = machineRuns(BlurPath::Avx2)   ? BlurPath::Avx2
+                                : machineRuns(BlurPath::Sse2) ? BlurPath::Sse2
+                                                              : BlurPath::Scalar;
+    EXPECT_EQ(nameOf(fastestBlurPath()), nameOf(vectorPath));
+    struct Case {
+        int32_t radius;
+        BlurPath path;
+    };
+    const Case cases[] = {
+        {0, vectorPath},
+        {1, vectorPath},
+        {maximumShortRadius, vectorPath},
+        {maximumShortRadius + 1, vectorPath},
+        {1000, vectorPath},
+        {8191, vectorPath},
+        {8192, BlurPath::Scalar},
+        {8421505, BlurPath::Scalar},
+        {INT32_MAX, BlurPath::Scalar},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nameOf(boxBlurPath(c.radius)), nameOf(c.path)) << "radius " << c.radius;
+    }
 }
 
 // Widths and heights from 1 to 19 meet every remainder of 8 and 4, with
