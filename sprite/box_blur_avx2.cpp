@@ -1,6 +1,8 @@
-// The AVX2 path: strips of sixteen rows and tiles of sixteen columns as two
-// groups of eight lanes (one group on 32-bit x86), then single groups of
-// eight and of four (SSE2 instructions), the rest on the scalar path. For
+// The AVX2 path: strips of sixteen rows as two groups of eight lanes (one
+// group on 32-bit x86), then single groups of eight and of four (SSE2
+// instructions), the rest on the scalar path. Columns go in tiles of 64
+// (eight groups), then 16 (two groups), 8 and 4, the rest on the scalar
+// path. For
 // radii 1 to 100 the lanes sum in 16-bit halves (box_blur_short_lanes.h),
 // for other radii in 32 bits per channel (box_blur_lanes.h). This file alone is compiled for AVX2,
 // and only runs when canRunBlurPath allows it.
@@ -21,6 +23,13 @@ constexpr int wideGroups = 1;
 constexpr int wideGroups = 2;
 #endif
 
+// The vertical pass reads and writes each row of a tile at every step, so a
+// tile of 64 columns (256 bytes of each row, eight groups whose sums live
+// in a few hundred bytes of stack) lets the processor stream whole lines
+// from memory where a narrower tile would touch one line per row: on
+// sprites larger than the last-level cache this nearly halves the time.
+constexpr int tileGroups = 8;
+
 template <typename WideDivision, typename NarrowDivision>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const WideDivision& wide, const NarrowDivision& narrow) {
@@ -30,7 +39,9 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
     int32_t columnsDone =
-        blurColumnTiles<Avx2Lanes, wideGroups>(rows, width, height, 0, radius, wide);
+        blurColumnTiles<Avx2Lanes, tileGroups>(rows, width, height, 0, radius, wide);
+    columnsDone =
+        blurColumnTiles<Avx2Lanes, wideGroups>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Avx2Lanes, 1>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, narrow);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
@@ -51,7 +62,9 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
     int32_t columnsDone =
-        blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, 0, radius, wide);
+        blurShortColumnTiles<Avx2ShortLanes, tileGroups>(rows, width, height, 0, radius, wide);
+    columnsDone = blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, columnsDone,
+                                                                   radius, wide);
     columnsDone =
         blurShortColumnTiles<Avx2ShortLanes, 1>(rows, width, height, columnsDone, radius, wide);
     columnsDone =

@@ -1,5 +1,7 @@
-// The SSE2 path: strips of eight rows and tiles of eight columns as two
-// groups of four lanes, then single groups, the rest on the scalar path.
+// The SSE2 path: strips of eight rows as two groups of four lanes, then
+// single groups, the rest on the scalar path. Columns go in tiles of 64
+// (sixteen groups, see box_blur_avx2.cpp), then 8 and 4, the rest on the
+// scalar path.
 // For radii 1 to 100 the lanes sum in 16-bit halves (box_blur_short_lanes.h;
 // one group at a time on 32-bit x86), for other radii in 32 bits per
 // channel (box_blur_lanes.h).
@@ -11,13 +13,18 @@
 #include "sse2_lanes.h"
 
 namespace {
+// 64 columns: whole lines of memory from each row at every step.
+constexpr int tileGroups = 16;
+
 template <typename Division>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const Division& divide) {
     int32_t rowsDone = blurRowStrips<Sse2Lanes, 2>(rows, width, height, 0, radius, divide);
     rowsDone = blurRowStrips<Sse2Lanes, 1>(rows, width, height, rowsDone, radius, divide);
     scalarBlurRows(rows, width, rowsDone, height, radius);
-    int32_t columnsDone = blurColumnTiles<Sse2Lanes, 2>(rows, width, height, 0, radius, divide);
+    int32_t columnsDone =
+        blurColumnTiles<Sse2Lanes, tileGroups>(rows, width, height, 0, radius, divide);
+    columnsDone = blurColumnTiles<Sse2Lanes, 2>(rows, width, height, columnsDone, radius, divide);
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, divide);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
 }
@@ -42,7 +49,9 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
     int32_t columnsDone =
-        blurShortColumnTiles<Sse2ShortLanes, shortGroups>(rows, width, height, 0, radius, lanes);
+        blurShortColumnTiles<Sse2ShortLanes, tileGroups>(rows, width, height, 0, radius, lanes);
+    columnsDone = blurShortColumnTiles<Sse2ShortLanes, shortGroups>(rows, width, height,
+                                                                    columnsDone, radius, lanes);
     columnsDone =
         blurShortColumnTiles<Sse2ShortLanes, 1>(rows, width, height, columnsDone, radius, lanes);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
