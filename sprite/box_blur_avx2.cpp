@@ -3,7 +3,7 @@
 // instructions), the rest on the scalar path. Columns go in tiles of 64
 // (eight groups), then 16 (two groups), 8 and 4, the rest on the scalar
 // path. For
-// radii 1 to 100 the lanes sum in 16-bit halves (box_blur_short_lanes.h),
+// radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h),
 // for other radii in 32 bits per channel (box_blur_lanes.h). This file alone is compiled for AVX2,
 // and only runs when canRunBlurPath allows it.
 #include "avx2_lanes.h"
@@ -47,13 +47,11 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     scalarBlurColumns(rows, height, columnsDone, width, radius);
 }
 
+template <bool addBack>
 void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  ShortReciprocal reciprocal) {
-    const __m128i shift = _mm_cvtsi32_si128(reciprocal.shift);
-    const HalfDivision<Avx2ShortLanes> wide{Avx2ShortLanes::broadcast(reciprocal.multiplier),
-                                            shift};
-    const HalfDivision<Sse2ShortLanes> narrow{Sse2ShortLanes::broadcast(reciprocal.multiplier),
-                                              shift};
+    const HalfDivision<Avx2ShortLanes, addBack> wide(reciprocal);
+    const HalfDivision<Sse2ShortLanes, addBack> narrow(reciprocal);
 
     int32_t rowsDone =
         blurShortRowStrips<Avx2ShortLanes, wideGroups>(rows, width, height, 0, radius, wide);
@@ -76,7 +74,12 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
 void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
     const int32_t divisor = 2 * radius + 1;
     if (radius >= minimumShortRadius && radius <= maximumShortRadius) {
-        shortPasses(rows, width, height, radius, shortReciprocal(divisor));
+        const ShortReciprocal reciprocal = shortReciprocal(divisor);
+        if (reciprocal.addBack) {
+            shortPasses<true>(rows, width, height, radius, reciprocal);
+        } else {
+            shortPasses<false>(rows, width, height, radius, reciprocal);
+        }
     } else {
         const float reciprocal = blurReciprocal(divisor);
         blurPasses(rows, width, height, radius,

@@ -1,10 +1,11 @@
 // The box blur's sliding sums in 16-bit halves of 32-bit lanes, for windows
 // small enough that every window sum fits: n = 2r + 1 <=
-// maximumShortDivisor gives sums of at most 255 * 201 < 2^16. Each word
+// maximumShortDivisor gives sums of at most 255 * 257 = 2^16 - 1. Each word
 // of a line is taken apart with one mask (blue and red, one per half) and
 // one shift (green and alpha), without shuffles, so two vectors carry the
 // three channels of a lane's line; the division is one 16-bit multiply-high
-// and a shift in every half. The alpha halves are summed too and dropped.
+// and a shift in every half (three steps more for windows above 201,
+// blur_reciprocal.h). The alpha halves are summed too and dropped.
 //
 // The recurrence is the one of box_blur_lanes.h. Its steps add and subtract
 // modulo 2^16 within each half; the window sums of blue, green and red
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 
+#include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
 
 namespace {
@@ -52,14 +54,25 @@ HalfChannels<ShortLanes> timesFactor(HalfChannels<ShortLanes> a, int32_t factor)
     return {ShortLanes::times(a.blueAndRed, factor), ShortLanes::times(a.greenAndAlpha, factor)};
 }
 
-template <typename ShortLanes>
+// Division of both halves by the window size: {multiplier, shift} of
+// shortReciprocal, the form chosen by its addBack.
+template <typename ShortLanes, bool addBack>
 struct HalfDivision {
     typename ShortLanes::Vector multiplier;
     __m128i shift;
 
+    explicit HalfDivision(ShortReciprocal reciprocal)
+        : multiplier(ShortLanes::broadcast(reciprocal.multiplier)),
+          shift(_mm_cvtsi32_si128(reciprocal.shift)) {}
+
+    typename ShortLanes::Vector divide(typename ShortLanes::Vector sum) const {
+        if (addBack) {
+            return ShortLanes::divideShortAddingBack(sum, multiplier, shift);
+        }
+        return ShortLanes::divideShort(sum, multiplier, shift);
+    }
     HalfChannels<ShortLanes> operator()(HalfChannels<ShortLanes> sums) const {
-        return {ShortLanes::divideShort(sums.blueAndRed, multiplier, shift),
-                ShortLanes::divideShort(sums.greenAndAlpha, multiplier, shift)};
+        return {divide(sums.blueAndRed), divide(sums.greenAndAlpha)};
     }
 };
 
@@ -70,9 +83,8 @@ typename ShortLanes::Vector joinHalves(HalfChannels<ShortLanes> means) {
 
 // Blurs `groups` x `ShortLanes::count` lines of the given length in place
 // through `line` (as in blurLanes), groups interleaved.
-template <typename ShortLanes, int groups, typename Line>
-void blurShortLanes(const Line& line, int32_t length, int32_t radius,
-                    const HalfDivision<ShortLanes>& divide) {
+template <typename ShortLanes, int groups, typename Line, typename Division>
+void blurShortLanes(const Line& line, int32_t length, int32_t radius, const Division& divide) {
     using Channels = HalfChannels<ShortLanes>;
     const int32_t last = length - 1;
     const int32_t reach = atMost(radius, last);
@@ -122,9 +134,9 @@ void blurShortLanes(const Line& line, int32_t length, int32_t radius,
 
 // The horizontal pass over whole strips of `groups` x count rows from
 // firstRow on; returns the first row left undone.
-template <typename ShortLanes, int groups>
+template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                           int32_t radius, const HalfDivision<ShortLanes>& divide) {
+                           int32_t radius, const Division& divide) {
     return eachRowStrip<typename ShortLanes::Wide, groups>(
         rows, width, height, firstRow, [radius, &divide](const auto& line, int32_t length) {
             blurShortLanes<ShortLanes, groups>(line, length, radius, divide);
@@ -133,10 +145,9 @@ int32_t blurShortRowStrips(uint32_t* const* rows, int32_t width, int32_t height,
 
 // The vertical pass over whole tiles of `groups` x count columns from
 // firstColumn on; returns the first column left undone.
-template <typename ShortLanes, int groups>
+template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
-                             int32_t firstColumn, int32_t radius,
-                             const HalfDivision<ShortLanes>& divide) {
+                             int32_t firstColumn, int32_t radius, const Division& divide) {
     return eachColumnTile<typename ShortLanes::Wide, groups>(
         rows, width, height, firstColumn, [radius, &divide](const auto& line, int32_t length) {
             blurShortLanes<ShortLanes, groups>(line, length, radius, divide);

@@ -2,7 +2,7 @@
 // single groups, the rest on the scalar path. Columns go in tiles of 64
 // (sixteen groups, see box_blur_avx2.cpp), then 8 and 4, the rest on the
 // scalar path.
-// For radii 1 to 100 the lanes sum in 16-bit halves (box_blur_short_lanes.h;
+// For radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h;
 // one group at a time on 32-bit x86), for other radii in 32 bits per
 // channel (box_blur_lanes.h).
 #include "blur_reciprocal.h"
@@ -37,11 +37,10 @@ constexpr int shortGroups = 1;
 constexpr int shortGroups = 2;
 #endif
 
+template <bool addBack>
 void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  ShortReciprocal reciprocal) {
-    const __m128i shift = _mm_cvtsi32_si128(reciprocal.shift);
-    const HalfDivision<Sse2ShortLanes> lanes{Sse2ShortLanes::broadcast(reciprocal.multiplier),
-                                             shift};
+    const HalfDivision<Sse2ShortLanes, addBack> lanes(reciprocal);
 
     int32_t rowsDone =
         blurShortRowStrips<Sse2ShortLanes, shortGroups>(rows, width, height, 0, radius, lanes);
@@ -61,7 +60,12 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
 void sse2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
     const int32_t divisor = 2 * radius + 1;
     if (radius >= minimumShortRadius && radius <= maximumShortRadius) {
-        shortPasses(rows, width, height, radius, shortReciprocal(divisor));
+        const ShortReciprocal reciprocal = shortReciprocal(divisor);
+        if (reciprocal.addBack) {
+            shortPasses<true>(rows, width, height, radius, reciprocal);
+        } else {
+            shortPasses<false>(rows, width, height, radius, reciprocal);
+        }
     } else {
         blurPasses(rows, width, height, radius,
                    FloatDivision<Sse2Lanes>{Sse2Lanes::scale(blurReciprocal(divisor))});

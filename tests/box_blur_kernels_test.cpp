@@ -197,13 +197,13 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
         for (const Shape& shape : shapes) {
             Pixels start(shape.width, shape.height);
             start.fill(random);
-            for (int32_t radius : {1, 4, 10, 31, 100, 101, 299, 1000}) {
+            for (int32_t radius : {1, 4, 10, 31, 100, 101, 128, 129, 299, 1000}) {
                 expectPathMatchesOracle(path, start, radius);
             }
         }
         // White lines long enough that partial sums reach past 16 bits, and
         // for the radii summed in 16 bits, the largest sums those can hold
-        // (255 * 201 at radius 100), in every lane of full and partial
+        // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and partial
         // strips and tiles (41 = 2 * 16 + 8 + 1 lines).
         for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
             Pixels white(shape.width, shape.height);
@@ -216,7 +216,7 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
                     word |= 0x00E0E0E0u;
                 }
             }
-            for (int32_t radius : {1, 99, 100, 101, 300, 1000}) {
+            for (int32_t radius : {1, 99, 100, 101, 127, 128, 129, 300, 1000}) {
                 expectPathMatchesOracle(path, white, radius);
                 expectPathMatchesOracle(path, bright, radius);
             }
@@ -296,15 +296,21 @@ TEST(BlurReciprocal, DividesExactlyForEveryVectorWindowSize) {
     }
 }
 
-// The 16-bit quotient of the vector paths for small windows, checked for
-// every sum a window of each size can have.
+// The 16-bit quotient of the vector paths for small windows, computed as
+// the lanes do in each form, checked for every sum a window of each size
+// can have; windows above 201 need the added-back form, smaller ones the
+// plain one.
 TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
     for (int32_t n = 2 * minimumShortRadius + 1; n <= maximumShortDivisor; n += 2) {
         const ShortReciprocal reciprocal = shortReciprocal(n);
         ASSERT_GT(reciprocal.multiplier, 0) << n;
         ASSERT_LT(reciprocal.multiplier, 65536) << n;
+        EXPECT_EQ(reciprocal.addBack, n > maximumPlainShortDivisor) << n;
         for (int32_t sum = 0; sum <= 255 * n; ++sum) {
-            const int32_t quotient = (sum * reciprocal.multiplier) >> 16 >> reciprocal.shift;
+            const auto high = static_cast<int32_t>((int64_t{sum} * reciprocal.multiplier) >> 16);
+            const int32_t quotient = reciprocal.addBack
+                                         ? (high + ((sum - high) >> 1)) >> reciprocal.shift
+                                         : high >> reciprocal.shift;
             if (quotient != sum / n) {
                 ADD_FAILURE() << "n " << n << ", sum " << sum << ": " << quotient;
                 break;
