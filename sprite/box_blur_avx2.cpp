@@ -30,6 +30,16 @@ constexpr int wideGroups = 2;
 // sprites larger than the last-level cache this nearly halves the time.
 constexpr int tileGroups = 8;
 
+// The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
+// hold radii up to 123 for eight lanes, 512 every short radius. At most
+// 16 KiB of stack: two groups of 256 columns of 32 bytes, or one of 512.
+constexpr int32_t smallRing = 256;
+constexpr int32_t largeRing = 512;
+static_assert(!ringHolds(smallRing, 8, maximumShortRadius) &&
+                  ringHolds(largeRing, 8, maximumShortRadius) &&
+                  ringHolds(largeRing, 4, maximumShortRadius),
+              "the large ring is needed and enough");
+
 template <typename WideDivision, typename NarrowDivision>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const WideDivision& wide, const NarrowDivision& narrow) {
@@ -53,10 +63,18 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
     const HalfDivision<Avx2ShortLanes, addBack> wide(reciprocal);
     const HalfDivision<Sse2ShortLanes, addBack> narrow(reciprocal);
 
-    int32_t rowsDone =
-        blurShortRowStrips<Avx2ShortLanes, wideGroups>(rows, width, height, 0, radius, wide);
-    rowsDone = blurShortRowStrips<Avx2ShortLanes, 1>(rows, width, height, rowsDone, radius, wide);
-    rowsDone = blurShortRowStrips<Sse2ShortLanes, 1>(rows, width, height, rowsDone, radius, narrow);
+    int32_t rowsDone = 0;
+    if (ringHolds(smallRing, Avx2Lanes::count, radius)) {
+        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, wideGroups, smallRing>(
+            rows, width, height, 0, radius, wide);
+        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, smallRing>(rows, width, height,
+                                                                          rowsDone, radius, wide);
+    } else {
+        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, largeRing>(rows, width, height, 0,
+                                                                          radius, wide);
+    }
+    rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(rows, width, height, rowsDone,
+                                                                      radius, narrow);
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
     int32_t columnsDone =

@@ -132,6 +132,135 @@ void blurShortLanes(const Line& line, int32_t length, int32_t radius, const Divi
     }
 }
 
+// The horizontal pass without transposing the strip in memory: each block
+// of count columns of a strip's rows is transposed in registers as it is
+// loaded, into a ring of columns on the stack (ring[g][i % ringSize]: the
+// words at column i of group g's rows, as they were before the pass until
+// column i is blurred, its result after), and the results go back to the
+// rows a block at a time, transposed again in registers. The columns left
+// over right of the last full block are gathered and scattered word by
+// word. Every read of the recurrence is a plain load from the ring.
+//
+// At step i the ring must hold every column from the oldest still to be
+// read (i - r, the leftmost result of the window) or written back (at most
+// count - 1 behind i) to the newest loaded (the block holding i + r + 1):
+// ringHolds says whether ringSize columns are enough for the radius.
+constexpr bool ringHolds(int32_t ringSize, int32_t count, int32_t radius) {
+    return radius + count + (radius > count - 1 ? radius : count - 1) + 1 <= ringSize;
+}
+
+// Blurs the `groups` x count rows from strip[0] on, of the given width, in
+// place through a ring of ringSize columns; needs ringHolds.
+template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
+void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
+                          const Division& divide) {
+    using Lanes = typename ShortLanes::Wide;
+    using Vector = typename ShortLanes::Vector;
+    using Channels = HalfChannels<ShortLanes>;
+    constexpr int32_t count = Lanes::count;
+    constexpr int32_t mask = ringSize - 1;
+    static_assert((ringSize & mask) == 0 && ringSize % count == 0, "a ring of whole blocks");
+    const int32_t last = width - 1;
+    const int32_t blockedWidth = width - width % count;
+
+    Vector ring[groups][ringSize];
+    // Columns below `loaded` have been read into the ring, columns below
+    // `stored` written back.
+    int32_t loaded = 0;
+    int32_t stored = 0;
+    const auto loadUpTo = [&](int32_t end) {
+        while (loaded < end) {
+            if (loaded < blockedWidth) {
+                for (int g = 0; g < groups; ++g) {
+                    Lanes::loadColumns(strip + g * count, loaded, &ring[g][loaded & mask]);
+                }
+                loaded += count;
+            } else {
+                for (int g = 0; g < groups; ++g) {
+                    ring[g][loaded & mask] = Lanes::gatherColumn(strip + g * count, loaded);
+                }
+                ++loaded;
+            }
+        }
+    };
+    const auto storeUpTo = [&](int32_t end) {
+        for (;;) {
+            if (stored < blockedWidth) {
+                if (stored + count > end) {
+                    return;
+                }
+                for (int g = 0; g < groups; ++g) {
+                    Vector columns[count];
+                    for (int k = 0; k < count; ++k) {
+                        columns[k] = ring[g][(stored + k) & mask];
+                    }
+                    Lanes::storeColumns(strip + g * count, stored, columns);
+                }
+                stored += count;
+            } else {
+                if (stored >= end) {
+                    return;
+                }
+                for (int g = 0; g < groups; ++g) {
+                    Lanes::scatterColumn(strip + g * count, stored, ring[g][stored & mask]);
+                }
+                ++stored;
+            }
+        }
+    };
+    const auto column = [&](int g, int32_t i) {
+        return splitHalves<ShortLanes>(ring[g][i & mask]);
+    };
+
+    // T(0) and p[0], then T(1), as in blurShortLanes.
+    const int32_t reach = atMost(radius, last);
+    const int32_t firstAhead = atMost(radius + 1, last);
+    loadUpTo(firstAhead + 1);
+    Channels total[groups];
+    for (int g = 0; g < groups; ++g) {
+        const Channels first = column(g, 0);
+        total[g] = timesFactor(first, radius + 1);
+        for (int32_t i = 1; i <= reach; ++i) {
+            total[g] = total[g] + column(g, i);
+        }
+        if (radius > reach) {
+            total[g] = total[g] + timesFactor(column(g, last), radius - reach);
+        }
+        const Channels result = divide(total[g]);
+        ring[g][0] = joinHalves(result);
+        total[g] = total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead);
+    }
+    storeUpTo(1);
+    for (int32_t i = 1; i <= last; ++i) {
+        const int32_t ahead = atMost(i + radius + 1, last);
+        const int32_t leaving = atLeast(i - radius, 0);
+        loadUpTo(ahead + 1);
+        for (int g = 0; g < groups; ++g) {
+            const Channels before = column(g, i);
+            const Channels result = divide(total[g]);
+            ring[g][i & mask] = joinHalves(result);
+            // At i = last this reads the result just written; the sum is
+            // not used again.
+            total[g] = total[g] + result - before + (column(g, ahead) - column(g, leaving));
+        }
+        storeUpTo(i + 1);
+    }
+    storeUpTo(width);
+}
+
+// The horizontal pass through the ring over whole strips of `groups` x
+// count rows from firstRow on; returns the first row left undone.
+template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
+int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t height,
+                                 int32_t firstRow, int32_t radius, const Division& divide) {
+    constexpr int32_t stripHeight = groups * ShortLanes::Wide::count;
+    int32_t y = firstRow;
+    for (; height - y >= stripHeight; y += stripHeight) {
+        blurShortStripInRing<ShortLanes, groups, ringSize>(rows + y, width, radius, divide);
+    }
+    return y;
+}
+
 // The horizontal pass over whole strips of `groups` x count rows from
 // firstRow on; returns the first row left undone.
 template <typename ShortLanes, int groups, typename Division>

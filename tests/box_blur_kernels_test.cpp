@@ -203,8 +203,11 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
         }
         // White lines long enough that partial sums reach past 16 bits, and
         // for the radii summed in 16 bits, the largest sums those can hold
-        // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and partial
-        // strips and tiles (41 = 2 * 16 + 8 + 1 lines).
+        // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and
+        // partial strips and tiles (41 = 2 * 16 + 8 + 1 lines). Lines of 300
+        // and 700 wrap the horizontal pass's rings of 256 and 512 columns,
+        // radii 123 and 124 being the last on the smaller ring and the first
+        // on the larger.
         for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
             Pixels white(shape.width, shape.height);
             white.fill(0xFFFFFFFFu);
@@ -216,7 +219,7 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
                     word |= 0x00E0E0E0u;
                 }
             }
-            for (int32_t radius : {1, 99, 100, 101, 127, 128, 129, 300, 1000}) {
+            for (int32_t radius : {1, 99, 100, 101, 123, 124, 127, 128, 129, 300, 1000}) {
                 expectPathMatchesOracle(path, white, radius);
                 expectPathMatchesOracle(path, bright, radius);
             }
