@@ -25,6 +25,20 @@ constexpr int32_t walkBehindSource = 3;
 // The baseline that areas 1 to 7 have; areas 8 to 15 have others.
 constexpr int32_t matchedBaseline = 100;
 
+// The stand-in engine, whose GetWalkbehindBaseline can be made as light as
+// an engine's: a bare table read, without the stand-in's counting.
+class BenchmarkEngine : public StandinEngine {
+public:
+    bool light = false;
+
+    int32_t AGS_INTERFACE_CALL GetWalkbehindBaseline(int32_t area) override {
+        if (light) {
+            return room.walkBehindBaselines[static_cast<size_t>(area) & 15];
+        }
+        return StandinEngine::GetWalkbehindBaseline(area);
+    }
+};
+
 class BenchmarkRoom {
 public:
     // Loads the plugin at pluginPath and starts it. Sprite blurredSprite
@@ -38,7 +52,7 @@ public:
     int32_t contiguousSprite(int32_t width, int32_t height);
 
     PluginLibrary library;
-    StandinEngine engine;
+    BenchmarkEngine engine;
     ScriptFunctions script{};
 
 private:

@@ -9,7 +9,8 @@
 //   beside the literal algorithm and a conventional copy-based running-sum
 //   blur (all with the same host calls around them);
 // - ReadWalkBehindIntoSprite over a room wholly inside walk-behind areas
-//   beside a loop making only its GetWalkbehindBaseline calls.
+//   beside a loop making only its GetWalkbehindBaseline calls, on the
+//   stand-in (/0) and on a light host that answers from a bare table (/1).
 // Names: DrawBoxBlur/WIDTH/HEIGHT/RADIUS, TwoSweeps/WIDTH/HEIGHT,
 // CvBlur/WIDTH/HEIGHT/RADIUS, DrawBoxBlurRowBlocks/RADIUS, ...
 #include <benchmark/benchmark.h>
@@ -114,8 +115,10 @@ void CopyBlur(benchmark::State& state) {
     }
 }
 
+// Both on the stand-in (argument 0) and on a light host (1).
 void ReadWalkBehindIntoSprite(benchmark::State& state) {
     BenchmarkRoom& host = room();
+    host.engine.light = state.range(0) != 0;
     for (auto _ : state) {
         host.script.ReadWalkBehindIntoSprite(walkBehindTarget, walkBehindSource, matchedBaseline);
         benchmark::ClobberMemory();
@@ -125,6 +128,7 @@ void ReadWalkBehindIntoSprite(benchmark::State& state) {
 // The same GetWalkbehindBaseline calls, in the same order, and nothing else.
 void BaselineCallLoop(benchmark::State& state) {
     BenchmarkRoom& host = room();
+    host.engine.light = state.range(0) != 0;
     // Called through the interface, as the plugin calls it, not inlined.
     IAGSEngine* engine = &host.engine;
     benchmark::DoNotOptimize(engine);
@@ -191,7 +195,7 @@ BENCHMARK(CvBlur)->Apply(atEachSizeAndRadius);
 BENCHMARK(DrawBoxBlurRowBlocks)->Apply(atEachRadius);
 BENCHMARK(LiteralBlur)->Apply(atEachRadius);
 BENCHMARK(CopyBlur)->Apply(atEachRadius);
-BENCHMARK(ReadWalkBehindIntoSprite)->Apply(timed);
-BENCHMARK(BaselineCallLoop)->Apply(timed);
+BENCHMARK(ReadWalkBehindIntoSprite)->Arg(0)->Arg(1)->Apply(timed);
+BENCHMARK(BaselineCallLoop)->Arg(0)->Arg(1)->Apply(timed);
 
 BENCHMARK_MAIN();

@@ -110,6 +110,8 @@ awk -F, -v native="$native_timing" -v windows="$windows_timing" '
             printf "  640x360 r%-5s DrawBoxBlur / copy-based blur (row blocks)       %7.3f\n", radii[i],
                    time["DrawBoxBlurRowBlocks/" radii[i]] / time["CopyBlur/" radii[i]]
         }
-        printf "  ReadWalkBehindIntoSprite / its bare baseline calls               %7.3f\n",
-               time["ReadWalkBehindIntoSprite"] / time["BaselineCallLoop"]
+        row("ReadWalkBehindIntoSprite / its bare baseline calls, light host",
+            time["ReadWalkBehindIntoSprite/1"] / time["BaselineCallLoop/1"], "1.2")
+        printf "  ReadWalkBehindIntoSprite / its bare baseline calls, stand-in    %7.3f\n",
+               time["ReadWalkBehindIntoSprite/0"] / time["BaselineCallLoop/0"]
     }' "$results"
