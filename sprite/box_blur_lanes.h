@@ -30,6 +30,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -99,7 +100,7 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
     const int32_t last = length - 1;
     const int32_t reach = atMost(radius, last);
 
-    Channels total[groups];
+    Channels total[groups]{};
     {
         Channels first[groups], right[groups];
         for (int g = 0; g < groups; ++g) {
@@ -140,23 +141,57 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
             }
         }
     }
-    for (int32_t i = 1; i <= last; ++i) {
-        Channels result[groups];
+    if (last == 0) {
+        return;
+    }
+    // Where a window reaches past an edge, its new or leaving value is the
+    // same at every step: o[last] (not written before the last step) and
+    // p[0]. Steps are run in stretches that read each such value once.
+    Channels lastValue[groups], firstResult[groups];
+    for (int g = 0; g < groups; ++g) {
+        lastValue[g] = splitChannels<Lanes>(line.at(g, last));
+        firstResult[g] = splitChannels<Lanes>(line.at(g, 0));
+    }
+    const auto steps = [&](auto aheadClamped, auto leavingClamped, int32_t from, int32_t to) {
+        // The sums in a local copy, whose address nothing takes, so that
+        // they stay in registers across the stores to the line.
+        Channels sums[groups];
         for (int g = 0; g < groups; ++g) {
-            const Channels before = splitChannels<Lanes>(line.at(g, i));
-            result[g] = quotients<Lanes>(total[g], divide);
-            total[g] = total[g] + result[g] - before;
-            line.set(g, i, joinChannels(result[g]));
+            sums[g] = total[g];
         }
-        if (i == last) {
-            return;
+        for (int32_t i = from; i < to; ++i) {
+            for (int g = 0; g < groups; ++g) {
+                const Channels before = splitChannels<Lanes>(line.at(g, i));
+                const Channels result = quotients<Lanes>(sums[g], divide);
+                line.set(g, i, joinChannels(result));
+                const Channels ahead =
+                    aheadClamped ? lastValue[g] : splitChannels<Lanes>(line.at(g, i + radius + 1));
+                const Channels leaving =
+                    leavingClamped ? firstResult[g] : splitChannels<Lanes>(line.at(g, i - radius));
+                sums[g] = sums[g] + result - before + (ahead - leaving);
+            }
         }
-        const int32_t ahead = atMost(i + radius + 1, last);
-        const int32_t leaving = atLeast(i - radius, 0);
         for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + (splitChannels<Lanes>(line.at(g, ahead)) -
-                                   splitChannels<Lanes>(line.at(g, leaving)));
+            total[g] = sums[g];
         }
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    // Steps 1 .. last - 1: the leaving value is p[0] below leavingFrom, the
+    // new one o[last] from aheadFrom on.
+    const int32_t leavingFrom = atMost(radius + 1, last);
+    const int32_t aheadFrom = atLeast(last - radius - 1, 1);
+    if (leavingFrom <= aheadFrom) {
+        steps(No{}, Yes{}, 1, leavingFrom);
+        steps(No{}, No{}, leavingFrom, aheadFrom);
+        steps(Yes{}, No{}, aheadFrom, last);
+    } else {
+        steps(No{}, Yes{}, 1, aheadFrom);
+        steps(Yes{}, Yes{}, aheadFrom, leavingFrom);
+        steps(Yes{}, No{}, leavingFrom, last);
+    }
+    for (int g = 0; g < groups; ++g) {
+        line.set(g, last, joinChannels(quotients<Lanes>(total[g], divide)));
     }
 }
 
