@@ -1,11 +1,11 @@
 // The AVX2 path: strips of sixteen rows as two groups of eight lanes (one
 // group on 32-bit x86), then single groups of eight and of four (SSE2
-// instructions), the rest on the scalar path. Columns go in tiles of 64
-// (eight groups), then 16 (two groups), 8 and 4, the rest on the scalar
-// path. For
-// radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h),
-// for other radii in 32 bits per channel (box_blur_lanes.h). This file alone is compiled for AVX2,
-// and only runs when canRunBlurPath allows it.
+// instructions), the rest on the scalar path; columns in tiles of 64 (eight
+// groups), then 16 (two groups), 8 and 4, the rest on the scalar path. For
+// radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h,
+// the rows through a ring of columns), for other radii in 32 bits per
+// channel (box_blur_lanes.h). This file alone is compiled for AVX2, and
+// only runs when canRunBlurPath allows it.
 #include "avx2_lanes.h"
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"

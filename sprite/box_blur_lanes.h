@@ -13,7 +13,9 @@
 // where line[j] for j <= i already holds p[j]. Lines never meet, so lanes
 // may run side by side; each line keeps its own order.
 //
-// The horizontal pass takes a strip of `Lanes::count` rows. It transposes
+// The horizontal pass of these 32-bit lanes (the 16-bit kernels of
+// box_blur_short_lanes.h transpose in registers instead) takes a strip of
+// `Lanes::count` rows. It transposes
 // every full count x count block of the strip in place first, so that the
 // block's row k holds its column k across the strip's rows and one load
 // gives one column for all lanes; the columns right of the last full block
@@ -212,15 +214,16 @@ struct ColumnTiles {
 
 // Lanes: rows g * count .. + count - 1 of the strips; position i: column i,
 // transposed in place up to blockedWidth, as it is in the rows from there
-// on.
-template <typename Lanes>
+// on. Without a tail (hasTail false) blockedWidth is the whole width, and
+// no access needs to ask which part it is in.
+template <typename Lanes, bool hasTail>
 struct TransposedStrips {
     uint32_t* const* rows;
     int32_t blockedWidth;
 
     typename Lanes::Vector at(int g, int32_t i) const {
         uint32_t* const* strip = rows + g * Lanes::count;
-        if (i < blockedWidth) {
+        if (!hasTail || i < blockedWidth) {
             const int32_t inBlock = i & (Lanes::count - 1);
             return Lanes::load(strip[inBlock] + (i - inBlock));
         }
@@ -228,7 +231,7 @@ struct TransposedStrips {
     }
     void set(int g, int32_t i, typename Lanes::Vector words) const {
         uint32_t* const* strip = rows + g * Lanes::count;
-        if (i < blockedWidth) {
+        if (!hasTail || i < blockedWidth) {
             const int32_t inBlock = i & (Lanes::count - 1);
             Lanes::store(strip[inBlock] + (i - inBlock), words);
         } else {
@@ -260,7 +263,11 @@ int32_t eachRowStrip(uint32_t* const* rows, int32_t width, int32_t height, int32
     int32_t y = firstRow;
     for (; height - y >= stripHeight; y += stripHeight) {
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
-        blurLines(TransposedStrips<Lanes>{rows + y, blockedWidth}, width);
+        if (blockedWidth == width) {
+            blurLines(TransposedStrips<Lanes, false>{rows + y, blockedWidth}, width);
+        } else {
+            blurLines(TransposedStrips<Lanes, true>{rows + y, blockedWidth}, width);
+        }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
     }
     return y;

@@ -13,7 +13,7 @@
 //
 // A `ShortLanes` type (sse2_lanes.h, avx2_lanes.h) supplies the 16-bit
 // operations over the lanes of `ShortLanes::Wide`, the 32-bit lane type
-// whose lines (ColumnTiles, TransposedStrips) it runs on.
+// whose columns (ColumnTiles) and ring of columns it runs on.
 //
 // Needs minimumShortRadius <= radius <= maximumShortRadius and the
 // ShortReciprocal of 2 * radius + 1.
@@ -259,17 +259,6 @@ int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t h
         blurShortStripInRing<ShortLanes, groups, ringSize>(rows + y, width, radius, divide);
     }
     return y;
-}
-
-// The horizontal pass over whole strips of `groups` x count rows from
-// firstRow on; returns the first row left undone.
-template <typename ShortLanes, int groups, typename Division>
-int32_t blurShortRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                           int32_t radius, const Division& divide) {
-    return eachRowStrip<typename ShortLanes::Wide, groups>(
-        rows, width, height, firstRow, [radius, &divide](const auto& line, int32_t length) {
-            blurShortLanes<ShortLanes, groups>(line, length, radius, divide);
-        });
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from

@@ -1,10 +1,9 @@
-// The SSE2 path: strips of eight rows as two groups of four lanes, then
-// single groups, the rest on the scalar path. Columns go in tiles of 64
-// (sixteen groups, see box_blur_avx2.cpp), then 8 and 4, the rest on the
-// scalar path.
-// For radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h;
-// one group at a time on 32-bit x86), for other radii in 32 bits per
-// channel (box_blur_lanes.h).
+// The SSE2 path: strips of eight rows as two groups of four lanes (one on
+// 32-bit x86), then single groups, the rest on the scalar path; columns in
+// tiles of 64 (sixteen groups, see box_blur_avx2.cpp), then 8 and 4, the
+// rest on the scalar path. For radii 1 to 128 the lanes sum in 16-bit
+// halves (box_blur_short_lanes.h, the rows through a ring of columns), for
+// other radii in 32 bits per channel (box_blur_lanes.h).
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
 #include "box_blur_scalar.h"
@@ -37,14 +36,31 @@ constexpr int shortGroups = 1;
 constexpr int shortGroups = 2;
 #endif
 
+// The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
+// hold radii up to 125 for four lanes, 512 every short radius; at most
+// 16 KiB of stack (two groups of 512 columns of 16 bytes).
+constexpr int32_t smallRing = 256;
+constexpr int32_t largeRing = 512;
+static_assert(ringHolds(largeRing, Sse2Lanes::count, maximumShortRadius),
+              "rings hold every radius");
+
 template <bool addBack>
 void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  ShortReciprocal reciprocal) {
     const HalfDivision<Sse2ShortLanes, addBack> lanes(reciprocal);
 
-    int32_t rowsDone =
-        blurShortRowStrips<Sse2ShortLanes, shortGroups>(rows, width, height, 0, radius, lanes);
-    rowsDone = blurShortRowStrips<Sse2ShortLanes, 1>(rows, width, height, rowsDone, radius, lanes);
+    int32_t rowsDone = 0;
+    if (ringHolds(smallRing, Sse2Lanes::count, radius)) {
+        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, shortGroups, smallRing>(
+            rows, width, height, 0, radius, lanes);
+        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, smallRing>(rows, width, height,
+                                                                          rowsDone, radius, lanes);
+    } else {
+        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, shortGroups, largeRing>(
+            rows, width, height, 0, radius, lanes);
+        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(rows, width, height,
+                                                                          rowsDone, radius, lanes);
+    }
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
     int32_t columnsDone =
