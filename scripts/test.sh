@@ -2,10 +2,11 @@
 # The whole test suite: installs what is missing, then builds and tests the
 # plugin natively, under the address and undefined-behaviour sanitizers (64-
 # and 32-bit), as the 32-bit Linux library, and as 32-bit Windows programs
-# under wine; then makes the release archive twice, from the builds and from
-# fresh build folders, compares the two byte for byte and checks the
-# archive as a game maker unpacks it; then fuzzes each script function for
-# a minute and runs clang-tidy and cppcheck.
+# under wine; then builds the shipped libraries twice from two copies of the
+# tree and compares them byte for byte; then makes the release archive
+# twice, from the builds and from fresh build folders, compares the two byte
+# for byte and checks the archive as a game maker unpacks it; then fuzzes
+# each script function for a minute and runs clang-tidy and cppcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,11 +19,13 @@ for preset in native sanitize sanitize32 linux32 windows; do
     ctest --preset "$preset" -j "$(nproc)"
 done
 
+echo "== reproducible builds"
+scripts/check-reproducible.sh
 echo "== release archive"
 scripts/package.sh
 again=build/package-again
 rm -rf "$again"
-archive=$(ls dist/varnathe-*.zip)
+archive=dist/varnathe-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/native/CMakeCache.txt).zip
 cp "$archive" build/first-archive.zip
 scripts/package.sh "$again" >/dev/null
 if cmp build/first-archive.zip "$archive"; then

@@ -1,5 +1,6 @@
 #include "frame_player.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -105,7 +106,18 @@ PlayedFrame FramePlayer::play(int32_t frame) {
     AGSBitmap& target = *room.sprites.at(frameSprite);
     fill(target, opaque);
     drawBitmap(target, *room.sprites.at(backgroundSprite), 0, 0);
+    // One ReadWalkBehindIntoSprite call copies every area of its baseline,
+    // and the list is sorted by key, so a walk-behind entry whose baseline
+    // is the last one drawn this frame has nothing left to draw. Any
+    // integer is a baseline, so "none drawn yet" cannot be a value of it.
+    std::optional<int32_t> drawnBaseline;
     for (const DrawOrderEntry& entry : played.order) {
+        if (entry.kind == ThingKind::walkBehind) {
+            if (drawnBaseline == entry.key) {
+                continue;
+            }
+            drawnBaseline = entry.key;
+        }
         drawEntry(entry, target);
     }
     played.picture = pictureOf(target);

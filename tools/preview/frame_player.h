@@ -1,11 +1,12 @@
 // Plays frames of a scene through a built plugin, as a game script does
 // each frame: CalculateThings, then every entry of the draw-order list in
 // order, read with the four queries. An object or character entry draws
-// that thing's sprite; a walk-behind entry clears the layer sprite, lifts
-// the areas of the entry's baseline out of the background into it with
-// ReadWalkBehindIntoSprite, and draws the layer. The plugin is loaded and
-// started exactly as the engine does it, and its script functions are
-// called only through the pointers it registered.
+// that thing's sprite; the first walk-behind entry of each baseline clears
+// the layer sprite, lifts all the areas of that baseline out of the
+// background into it with one ReadWalkBehindIntoSprite call, and draws the
+// layer, and a later entry of the same baseline draws nothing. The plugin is
+// loaded and started exactly as the engine does it, and its script functions
+// are called only through the pointers it registered.
 #ifndef VARNATHE_PREVIEW_FRAME_PLAYER_H
 #define VARNATHE_PREVIEW_FRAME_PLAYER_H
 
@@ -50,6 +51,9 @@ public:
     int32_t frameCount() const;
     // Moves the player to step `frame` of the walk and plays that frame.
     PlayedFrame play(int32_t frame);
+    // How often the plugin has called `operation` on the stand-in engine
+    // since it was loaded, for tests that count a frame's host calls.
+    int64_t hostCalls(HostOperation operation) const { return engine.count(operation); }
 
 private:
     void drawEntry(const DrawOrderEntry& entry, AGSBitmap& target);

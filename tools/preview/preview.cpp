@@ -17,9 +17,11 @@ namespace {
 constexpr const char* usage =
     "usage: varnathe-preview [--plugin LIBRARY] [--out FOLDER] [SCENE.json]\n"
     "       varnathe-preview [--plugin LIBRARY] --header\n"
+    "       varnathe-preview --version\n"
     "Plays the built-in demo room, or SCENE.json, through the plugin and writes\n"
     "each frame as a PNG into FOLDER (default: preview). With --header, prints\n"
-    "the script header that the plugin offers the editor instead.\n";
+    "the script header that the plugin offers the editor instead. With\n"
+    "--version, prints the version of Varnathe this program was built with.\n";
 constexpr int32_t contactSheetGap = 4;
 
 struct Options {
@@ -27,6 +29,7 @@ struct Options {
     std::filesystem::path outFolder = "preview";
     std::optional<std::filesystem::path> scene;
     bool help = false;
+    bool version = false;
     bool header = false;
 };
 
@@ -46,6 +49,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.header = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument.empty() || argument[0] == '-' || options.scene) {
             throw PreviewError(exitUsage, "unexpected argument " + argument);
         } else {
@@ -138,6 +143,10 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         const Options options = parseArguments(arguments);
         if (options.help) {
             out << usage;
+            return exitSuccess;
+        }
+        if (options.version) {
+            out << "varnathe-preview " << VARNATHE_VERSION << "\n";
             return exitSuccess;
         }
         if (options.header) {

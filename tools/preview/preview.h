@@ -2,6 +2,7 @@
 //
 //   varnathe-preview [--plugin LIBRARY] [--out FOLDER] [SCENE.json]
 //   varnathe-preview [--plugin LIBRARY] --header
+//   varnathe-preview --version
 //
 // plays the built-in demo room, or the scene file, through the plugin (by
 // default the library this build made), prints the plugin's name and each
@@ -11,7 +12,8 @@
 // naming the file and the field, and the result is the exit code of
 // preview_error.h; on an error no picture is written. With --header it
 // prints, one declaration a line, the script header that the plugin
-// registers with an editor, and plays nothing.
+// registers with an editor, and plays nothing. With --version (or --help)
+// it prints "varnathe-preview VERSION" (or the usage) and loads nothing.
 #ifndef VARNATHE_PREVIEW_PREVIEW_H
 #define VARNATHE_PREVIEW_PREVIEW_H
 

@@ -334,6 +334,45 @@ TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
     }
 }
 
+// --version and --help answer from the program alone: they load no plugin
+// (not even a missing one), play nothing and write nothing.
+struct InformationCommand {
+    const char* what;
+    std::vector<std::string> arguments;  // "--out" and a fresh folder are added
+    std::string out;                     // the whole output, or a part of it
+    bool wholeOutput;
+};
+
+TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
+    const std::string versionLine =
+        std::string("varnathe-preview ") + VARNATHE_EXPECTED_VERSION + "\n";
+    const InformationCommand commands[] = {
+        {"version", {"--version"}, versionLine, true},
+        {"version with a plugin that is not there",
+         {"--plugin", "no-such-plugin.so", "--version"},
+         versionLine,
+         true},
+        {"version before a scene", {"--version", "a.json"}, versionLine, true},
+        {"help names --version", {"--help"}, "\n       varnathe-preview --version\n", false},
+        {"help first", {"-h", "--version"}, "usage: varnathe-preview ", false},
+    };
+    for (const InformationCommand& command : commands) {
+        ScratchFolder folder;
+        std::vector<std::string> arguments = {"--out", (folder.path() / "out").string()};
+        arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+        const Outcome run = runWith(arguments);
+        EXPECT_EQ(run.exitCode, exitSuccess) << command.what << "\n" << run.err;
+        EXPECT_TRUE(run.err.empty()) << command.what << "\n" << run.err;
+        if (command.wholeOutput) {
+            EXPECT_EQ(run.out, command.out) << command.what;
+        } else {
+            EXPECT_NE(run.out.find(command.out), std::string::npos) << command.what << "\n"
+                                                                    << run.out;
+        }
+        EXPECT_EQ(filesIn(folder.path()), 0u) << command.what;
+    }
+}
+
 TEST(CommandLine, AnOutputFolderThatCannotBeMadeLeavesNoPicture) {
     ScratchFolder folder;
     folder.write("taken", std::string("a file, not a folder"));

@@ -1,0 +1,141 @@
+// How the preview draws a frame's walk-behind entries, as the example room
+// script does: one ReadWalkBehindIntoSprite call copies every area of a
+// baseline, so only the first entry of each baseline draws a layer, and a
+// later entry of that baseline draws nothing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+
+#include "frame_player.h"
+
+namespace {
+using Baselines = std::array<int32_t, 15>;  // areas 1 to 15
+
+constexpr uint32_t opaque = 0xFF000000u;
+
+Baselines allAt(int32_t baseline) {
+    Baselines baselines{};
+    baselines.fill(baseline);
+    return baselines;
+}
+
+// A room one row high: column x lies in walk-behind area maskRow[x] (0 for
+// none) and has a background colour of its own. The player has no sprite
+// and stands last in the list (key 1000), so it draws nothing.
+Scene stripRoom(const std::vector<uint8_t>& maskRow, const Baselines& baselines) {
+    Scene scene;
+    Room& room = scene.room;
+    const auto width = static_cast<int32_t>(maskRow.size());
+    AGSBitmap& background = room.addSprite(backgroundSprite, width, 1);
+    AGSBitmap& mask = room.addWalkBehindMask(width, 1);
+    for (int32_t x = 0; x < width; ++x) {
+        background.setPixel(x, 0, opaque | static_cast<uint32_t>(0x100 * (x + 1)));
+        mask.setByte(x, 0, maskRow[static_cast<size_t>(x)]);
+    }
+    for (size_t area = 1; area <= baselines.size(); ++area) {
+        room.walkBehindBaselines[area] = baselines[area - 1];
+    }
+    RoomCharacter player;
+    player.record.y = 1000;
+    room.characters.push_back(player);
+    room.player = 0;
+    return scene;
+}
+
+// Adds an object shown as sprite `sprite`: an opaque bar of `colour` from
+// column `left` to the right edge, keyed by its own baseline `key` (above 0).
+void addBar(Scene& scene, int32_t sprite, int32_t left, int16_t key, uint32_t colour) {
+    Room& room = scene.room;
+    const int32_t width = room.sprites.at(backgroundSprite)->width - left;
+    AGSBitmap& bar = room.addSprite(sprite, width, 1);
+    for (int32_t x = 0; x < width; ++x) {
+        bar.setPixel(x, 0, colour);
+    }
+    RoomObject object;
+    object.x = left;
+    object.sprite = sprite;
+    object.record.y = 1;
+    object.record.baseline = key;
+    object.record.on = 1;
+    room.objects.push_back(object);
+}
+
+struct LayerCase {
+    const char* what;
+    Baselines baselines;
+    int64_t layers;  // distinct baselines among the fifteen areas
+};
+
+TEST(WalkBehindLayers, EachBaselineIsReadOnceAFrame) {
+    const LayerCase cases[] = {
+        {"every area at 0", allAt(0), 1},
+        {"every area at -1", allAt(-1), 1},
+        {"every area at INT_MIN", allAt(INT_MIN), 1},
+        {"every area at INT_MAX", allAt(INT_MAX), 1},
+        {"two pillars and a counter, the rest at 0", {150, 150, 120}, 3},
+        {"two baselines taking turns by area number",
+         {5, 9, 5, 9, 5, 9, 5, 9, 5, 9, 5, 9, 5, 9, 5},
+         2},
+        {"each area its own baseline, negative ones included",
+         {-7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7},
+         15},
+    };
+    std::vector<uint8_t> everyArea;
+    for (uint8_t area = 1; area <= 15; ++area) {
+        everyArea.push_back(area);
+    }
+    for (const LayerCase& c : cases) {
+        FramePlayer player(VARNATHE_PLUGIN_PATH, stripRoom(everyArea, c.baselines));
+        // Twice: what a frame has drawn must not carry over into the next.
+        for (int round = 0; round < 2; ++round) {
+            const int64_t before = player.hostCalls(HostOperation::GetRoomMask);
+            const PlayedFrame played = player.play(0);
+            int areasListed = 0;
+            for (const DrawOrderEntry& entry : played.order) {
+                areasListed += entry.kind == ThingKind::walkBehind ? 1 : 0;
+            }
+            EXPECT_EQ(areasListed, 15) << c.what;
+            EXPECT_EQ(player.hostCalls(HostOperation::GetRoomMask) - before, c.layers)
+                << c.what << ", round " << round;
+        }
+    }
+}
+
+// Areas 1 and 3 share baseline 50, and an object of key 50 comes between
+// them in the list. The layer drawn at area 1 already holds area 3, so the
+// object stands in front of both; drawing area 3 again would paint the
+// background back over the object there.
+TEST(WalkBehindLayers, AThingListedBetweenTwoAreasOfOneBaselineIsInFrontOfBoth) {
+    constexpr uint32_t behindColour = opaque | 0xAA0000u;
+    constexpr uint32_t betweenColour = opaque | 0x0000BBu;
+    Baselines baselines{};
+    baselines[0] = 50;  // area 1
+    baselines[2] = 50;  // area 3
+    Scene scene = stripRoom({1, 3, 0}, baselines);
+    addBar(scene, 1, 1, 50, betweenColour);  // object 0, over columns 1 and 2
+    addBar(scene, 2, 0, 10, behindColour);   // object 1, over every column
+    const AGSBitmap background = *scene.room.sprites.at(backgroundSprite);
+
+    FramePlayer player(VARNATHE_PLUGIN_PATH, std::move(scene));
+    const PlayedFrame played = player.play(0);
+
+    size_t first = 0;
+    while (first < played.order.size() && !(played.order[first].kind == ThingKind::walkBehind &&
+                                            played.order[first].number == 1)) {
+        ++first;
+    }
+    ASSERT_LE(first + 3, played.order.size()) << "area 1 is not listed before two more entries";
+    ASSERT_EQ(played.order[first + 1].kind, ThingKind::object);
+    ASSERT_EQ(played.order[first + 1].number, 0);
+    ASSERT_EQ(played.order[first + 2].kind, ThingKind::walkBehind);
+    ASSERT_EQ(played.order[first + 2].number, 3);
+
+    EXPECT_EQ(played.picture.at(0, 0), background.pixel(0, 0))
+        << "area 1 hides the object behind it";
+    EXPECT_EQ(played.picture.at(1, 0), betweenColour) << "area 3 was drawn over the object";
+    EXPECT_EQ(played.picture.at(2, 0), betweenColour) << "outside the areas";
+    EXPECT_EQ(player.hostCalls(HostOperation::GetRoomMask), 2)
+        << "one layer for baseline 0, one for baseline 50";
+}
+}  // namespace
