@@ -1,5 +1,5 @@
 // The AVX2 path: strips of sixteen rows as two groups of eight lanes (one
-// group on 32-bit x86), then single groups of eight and of four (SSE2
+// group on 32-bit x86, but for the 16-bit rows), then single groups of eight and of four (SSE2
 // instructions), the rest on the scalar path; columns in tiles of 64 (eight
 // groups), then 16 (two groups), 8 and 4, the rest on the scalar path. For
 // radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h,
@@ -33,6 +33,9 @@ constexpr int tileGroups = 8;
 // The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
 // hold radii up to 123 for eight lanes, 512 every short radius. At most
 // 16 KiB of stack: two groups of 256 columns of 32 bytes, or one of 512.
+// Two groups of lanes there on every build: the ring keeps the columns in
+// memory, so the second group's sums fit in registers even on 32-bit x86.
+constexpr int ringGroups = 2;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
 static_assert(!ringHolds(smallRing, 8, maximumShortRadius) &&
@@ -65,7 +68,7 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
 
     int32_t rowsDone = 0;
     if (ringHolds(smallRing, Avx2Lanes::count, radius)) {
-        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, wideGroups, smallRing>(
+        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, ringGroups, smallRing>(
             rows, width, height, 0, radius, wide);
         rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, smallRing>(rows, width, height,
                                                                           rowsDone, radius, wide);

@@ -1,5 +1,5 @@
 // The SSE2 path: strips of eight rows as two groups of four lanes (one on
-// 32-bit x86), then single groups, the rest on the scalar path; columns in
+// 32-bit x86, but for the 16-bit rows), then single groups, the rest on the scalar path; columns in
 // tiles of 64 (sixteen groups, see box_blur_avx2.cpp), then 8 and 4, the
 // rest on the scalar path. For radii 1 to 128 the lanes sum in 16-bit
 // halves (box_blur_short_lanes.h, the rows through a ring of columns), for
@@ -39,6 +39,9 @@ constexpr int shortGroups = 2;
 // The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
 // hold radii up to 125 for four lanes, 512 every short radius; at most
 // 16 KiB of stack (two groups of 512 columns of 16 bytes).
+// Two groups of lanes on every build: the ring keeps the columns in memory,
+// so the second group's sums fit in registers even on 32-bit x86.
+constexpr int ringGroups = 2;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
 static_assert(ringHolds(largeRing, Sse2Lanes::count, maximumShortRadius),
@@ -51,12 +54,12 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
 
     int32_t rowsDone = 0;
     if (ringHolds(smallRing, Sse2Lanes::count, radius)) {
-        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, shortGroups, smallRing>(
+        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, ringGroups, smallRing>(
             rows, width, height, 0, radius, lanes);
         rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, smallRing>(rows, width, height,
                                                                           rowsDone, radius, lanes);
     } else {
-        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, shortGroups, largeRing>(
+        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, ringGroups, largeRing>(
             rows, width, height, 0, radius, lanes);
         rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(rows, width, height,
                                                                           rowsDone, radius, lanes);
