@@ -81,53 +81,68 @@ typename ShortLanes::Vector joinHalves(HalfChannels<ShortLanes> means) {
     return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
 }
 
-// Blurs `groups` x `ShortLanes::count` lines of the given length in place
-// through `line` (as in blurLanes), groups interleaved.
-template <typename ShortLanes, int groups, typename Line, typename Division>
-void blurShortLanes(const Line& line, int32_t length, int32_t radius, const Division& divide) {
+// Blurs the columns column .. column + groups x count - 1 of the `height`
+// rows in place (the vertical pass; the recurrence of blurLanes), groups
+// interleaved. Each step takes the pointers to the rows it reads and
+// writes once for all groups: a store through a vector may alias the row
+// table, so the table would be read again after every store otherwise.
+template <typename ShortLanes, int groups, typename Division>
+void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
+                      const Division& divide) {
+    using Lanes = typename ShortLanes::Wide;
     using Channels = HalfChannels<ShortLanes>;
-    const int32_t last = length - 1;
+    constexpr int32_t count = Lanes::count;
+    const auto words = [](const uint32_t* row, int g) {
+        return splitHalves<ShortLanes>(Lanes::load(row + g * count));
+    };
+    const int32_t last = height - 1;
     const int32_t reach = atMost(radius, last);
 
     Channels total[groups];
     Channels first[groups];
+    const uint32_t* top = rows[0] + column;
     for (int g = 0; g < groups; ++g) {
-        first[g] = splitHalves<ShortLanes>(line.at(g, 0));
+        first[g] = words(top, g);
         total[g] = timesFactor(first[g], radius + 1);
     }
     for (int32_t i = 1; i <= reach; ++i) {
+        const uint32_t* row = rows[i] + column;
         for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + splitHalves<ShortLanes>(line.at(g, i));
+            total[g] = total[g] + words(row, g);
         }
     }
-    const int32_t firstAhead = atMost(radius + 1, last);
-    for (int g = 0; g < groups; ++g) {
-        total[g] =
-            total[g] + timesFactor(splitHalves<ShortLanes>(line.at(g, last)), radius - reach);
-        const Channels result = divide(total[g]);
-        line.set(g, 0, joinHalves(result));
-        if (last > 0) {
+    if (radius > reach) {
+        const uint32_t* bottom = rows[last] + column;
+        for (int g = 0; g < groups; ++g) {
+            total[g] = total[g] + timesFactor(words(bottom, g), radius - reach);
+        }
+    }
+    {
+        uint32_t* row = rows[0] + column;
+        const uint32_t* aheadRow = rows[atMost(radius + 1, last)] + column;
+        for (int g = 0; g < groups; ++g) {
+            const Channels result = divide(total[g]);
+            Lanes::store(row + g * count, joinHalves(result));
             // T(1) = T(0) + r * (p[0] - o[0]) - o[0] + o[min(r + 1, last)]
-            total[g] = total[g] + timesFactor(result - first[g], radius) - first[g] +
-                       splitHalves<ShortLanes>(line.at(g, firstAhead));
+            total[g] =
+                total[g] + timesFactor(result - first[g], radius) - first[g] + words(aheadRow, g);
         }
     }
-    for (int32_t i = 1; i <= last; ++i) {
-        Channels result[groups];
+    for (int32_t i = 1; i < last; ++i) {
+        uint32_t* row = rows[i] + column;
+        const uint32_t* aheadRow = rows[atMost(i + radius + 1, last)] + column;
+        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)] + column;
         for (int g = 0; g < groups; ++g) {
-            const Channels before = splitHalves<ShortLanes>(line.at(g, i));
-            result[g] = divide(total[g]);
-            total[g] = total[g] + result[g] - before;
-            line.set(g, i, joinHalves(result[g]));
+            const Channels before = words(row, g);
+            const Channels result = divide(total[g]);
+            Lanes::store(row + g * count, joinHalves(result));
+            total[g] = total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
         }
-        if (i == last) {
-            return;
-        }
-        const int32_t ahead = atMost(i + radius + 1, last);
-        const int32_t leaving = atLeast(i - radius, 0);
+    }
+    if (last > 0) {
+        uint32_t* row = rows[last] + column;
         for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + (splitHalves<ShortLanes>(line.at(g, ahead)) -
-                                   splitHalves<ShortLanes>(line.at(g, leaving)));
+            Lanes::store(row + g * count, joinHalves(divide(total[g])));
         }
     }
 }
@@ -266,10 +281,12 @@ int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t h
 template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                              int32_t firstColumn, int32_t radius, const Division& divide) {
-    return eachColumnTile<typename ShortLanes::Wide, groups>(
-        rows, width, height, firstColumn, [radius, &divide](const auto& line, int32_t length) {
-            blurShortLanes<ShortLanes, groups>(line, length, radius, divide);
-        });
+    constexpr int32_t tileWidth = groups * ShortLanes::Wide::count;
+    int32_t x = firstColumn;
+    for (; width - x >= tileWidth; x += tileWidth) {
+        blurShortColumns<ShortLanes, groups>(rows, x, height, radius, divide);
+    }
+    return x;
 }
 
 }  // namespace
