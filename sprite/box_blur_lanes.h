@@ -162,14 +162,18 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
             sums[g] = total[g];
         }
         for (int32_t i = from; i < to; ++i) {
+            // Positions i, i + r + 1 and i - r, each found once for all groups.
+            const auto here = line.place(i);
+            const auto aheadPlace = line.place(aheadClamped ? i : i + radius + 1);
+            const auto leavingPlace = line.place(leavingClamped ? i : i - radius);
             for (int g = 0; g < groups; ++g) {
-                const Channels before = splitChannels<Lanes>(line.at(g, i));
+                const Channels before = splitChannels<Lanes>(here.at(g));
                 const Channels result = quotients<Lanes>(sums[g], divide);
-                line.set(g, i, joinChannels(result));
+                here.set(g, joinChannels(result));
                 const Channels ahead =
-                    aheadClamped ? lastValue[g] : splitChannels<Lanes>(line.at(g, i + radius + 1));
+                    aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
                 const Channels leaving =
-                    leavingClamped ? firstResult[g] : splitChannels<Lanes>(line.at(g, i - radius));
+                    leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
                 sums[g] = sums[g] + result - before + (ahead - leaving);
             }
         }
@@ -210,6 +214,16 @@ struct ColumnTiles {
     void set(int g, int32_t i, typename Lanes::Vector words) const {
         Lanes::store(rows[i] + column + g * Lanes::count, words);
     }
+
+    // Position i of every group: the row pointer read once.
+    struct Place {
+        uint32_t* words;
+        typename Lanes::Vector at(int g) const { return Lanes::load(words + g * Lanes::count); }
+        void set(int g, typename Lanes::Vector value) const {
+            Lanes::store(words + g * Lanes::count, value);
+        }
+    };
+    Place place(int32_t i) const { return {rows[i] + column}; }
 };
 
 // Lanes: rows g * count .. + count - 1 of the strips; position i: column i,
@@ -238,6 +252,15 @@ struct TransposedStrips {
             Lanes::scatterColumn(strip, i, words);
         }
     }
+
+    // Position i of every group.
+    struct Place {
+        const TransposedStrips* line;
+        int32_t i;
+        typename Lanes::Vector at(int g) const { return line->at(g, i); }
+        void set(int g, typename Lanes::Vector value) const { line->set(g, i, value); }
+    };
+    Place place(int32_t i) const { return {this, i}; }
 };
 
 // Transposes, in place, every full count x count block of the `height`
