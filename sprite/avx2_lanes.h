@@ -173,9 +173,7 @@ struct Avx2ShortLanes {
     }
     // The same for a shortReciprocal(n) with addBack.
     static Vector divideShortAddingBack(Vector sum, Vector multiplier, __m128i shift) {
-        const Vector high = _mm256_mulhi_epu16(sum, multiplier);
-        return _mm256_srl_epi16(
-            _mm256_add_epi16(high, _mm256_srli_epi16(_mm256_sub_epi16(sum, high), 1)), shift);
+        return _mm256_srl_epi16(_mm256_avg_epu16(_mm256_mulhi_epu16(sum, multiplier), sum), shift);
     }
 };
 

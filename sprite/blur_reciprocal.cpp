@@ -41,8 +41,7 @@ ShortReciprocal shortReciprocal(int32_t divisor) {
         while ((int32_t{1} << bits) < divisor) {
             ++bits;
         }
-        const int64_t multiplier =
-            (int64_t{1} << 16) * ((int64_t{1} << bits) - divisor) / divisor + 1;
+        const int64_t multiplier = (int64_t{1} << (16 + bits)) / divisor - (int64_t{1} << 16);
         return {static_cast<int32_t>(multiplier), bits - 1, true};
     }
     const int64_t largestSum = 255 * static_cast<int64_t>(divisor) - 1;

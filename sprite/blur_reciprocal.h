@@ -38,11 +38,15 @@ float blurReciprocal(int32_t divisor);
 // multiplier 2^16, so radius 0 divides by float).
 //
 // From n = 203 to 257 the multiplier needs 17 bits, whose top bit is added
-// back without leaving 16 bits (addBack):
-//   t = (T * multiplier) >> 16,  floor(T / n) = (t + ((T - t) >> 1)) >> shift
-// with l = ceil(log2 n), multiplier = floor(2^16 (2^l - n) / n) + 1 and
-// shift = l - 1: the round-up division of Granlund and Montgomery, exact
-// for every T below 2^16. T - t never underflows, as t <= T.
+// back within 16 bits by an average (addBack):
+//   t = (T * multiplier) >> 16,  floor(T / n) = ((t + T + 1) >> 1) >> shift
+// with l = ceil(log2 n), multiplier = floor(2^(16 + l) / n) - 2^16 and
+// shift = l - 1 (the average of two 16-bit values needs no 17th bit). The
+// result is floor((T * m + 2^16) / 2^(16 + l)) for m = multiplier + 2^16;
+// with m * n = 2^(16 + l) - d (0 < d < n) and T = q * n + rest, that is q
+// plus rest / n - (T * d / n - 2^16) / 2^(16 + l), which stays in 0 .. 1:
+// below 1 because n < 2^l, at least 0 because q * d < 255 * 257 < 2^16 for
+// rest = 0 and far more room for rest > 0.
 constexpr int32_t minimumShortRadius = 1;
 constexpr int32_t maximumShortRadius = 128;
 constexpr int32_t maximumShortDivisor = 2 * maximumShortRadius + 1;

@@ -4,7 +4,7 @@
 // of a line is taken apart with one mask (blue and red, one per half) and
 // one shift (green and alpha), without shuffles, so two vectors carry the
 // three channels of a lane's line; the division is one 16-bit multiply-high
-// and a shift in every half (three steps more for windows above 201,
+// and a shift in every half (and an average for windows above 201,
 // blur_reciprocal.h). The alpha halves are summed too and dropped.
 //
 // The recurrence is the one of box_blur_lanes.h. Its steps add and subtract

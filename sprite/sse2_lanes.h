@@ -143,9 +143,7 @@ struct Sse2ShortLanes {
     }
     // The same for a shortReciprocal(n) with addBack.
     static Vector divideShortAddingBack(Vector sum, Vector multiplier, __m128i shift) {
-        const Vector high = _mm_mulhi_epu16(sum, multiplier);
-        return _mm_srl_epi16(_mm_add_epi16(high, _mm_srli_epi16(_mm_sub_epi16(sum, high), 1)),
-                             shift);
+        return _mm_srl_epi16(_mm_avg_epu16(_mm_mulhi_epu16(sum, multiplier), sum), shift);
     }
 };
 

@@ -312,7 +312,7 @@ TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
         for (int32_t sum = 0; sum <= 255 * n; ++sum) {
             const auto high = static_cast<int32_t>((int64_t{sum} * reciprocal.multiplier) >> 16);
             const int32_t quotient = reciprocal.addBack
-                                         ? (high + ((sum - high) >> 1)) >> reciprocal.shift
+                                         ? ((high + sum + 1) >> 1) >> reciprocal.shift
                                          : high >> reciprocal.shift;
             if (quotient != sum / n) {
                 ADD_FAILURE() << "n " << n << ", sum " << sum << ": " << quotient;
