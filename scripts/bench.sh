@@ -22,7 +22,6 @@ native=${1:-${VARNATHE_BENCH_NATIVE:-build/native}}
 windows=${2:-${VARNATHE_BENCH_WINDOWS:-build/windows}}
 read -r -a configure <<<"${VARNATHE_BENCH_CONFIGURE:-}"
 
-scripts/install-deps.sh >/dev/null
 if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q 'install ok installed'; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo=sudo
