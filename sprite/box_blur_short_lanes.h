@@ -20,6 +20,7 @@
 #ifndef VARNATHE_SPRITE_BOX_BLUR_SHORT_LANES_H
 #define VARNATHE_SPRITE_BOX_BLUR_SHORT_LANES_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "blur_reciprocal.h"
@@ -93,7 +94,7 @@ void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int
     using Channels = HalfChannels<ShortLanes>;
     constexpr int32_t count = Lanes::count;
     const auto words = [](const uint32_t* row, int g) {
-        return splitHalves<ShortLanes>(Lanes::load(row + g * count));
+        return splitHalves<ShortLanes>(Lanes::load(row + static_cast<ptrdiff_t>(g) * count));
     };
     const int32_t last = height - 1;
     const int32_t reach = atMost(radius, last);
@@ -122,7 +123,7 @@ void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int
         const uint32_t* aheadRow = rows[atMost(radius + 1, last)] + column;
         for (int g = 0; g < groups; ++g) {
             const Channels result = divide(total[g]);
-            Lanes::store(row + g * count, joinHalves(result));
+            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(result));
             // T(1) = T(0) + r * (p[0] - o[0]) - o[0] + o[min(r + 1, last)]
             total[g] =
                 total[g] + timesFactor(result - first[g], radius) - first[g] + words(aheadRow, g);
@@ -135,14 +136,14 @@ void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int
         for (int g = 0; g < groups; ++g) {
             const Channels before = words(row, g);
             const Channels result = divide(total[g]);
-            Lanes::store(row + g * count, joinHalves(result));
+            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(result));
             total[g] = total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
         }
     }
     if (last > 0) {
         uint32_t* row = rows[last] + column;
         for (int g = 0; g < groups; ++g) {
-            Lanes::store(row + g * count, joinHalves(divide(total[g])));
+            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(divide(total[g])));
         }
     }
 }
@@ -187,12 +188,14 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         while (loaded < end) {
             if (loaded < blockedWidth) {
                 for (int g = 0; g < groups; ++g) {
-                    Lanes::loadColumns(strip + g * count, loaded, &ring[g][loaded & mask]);
+                    Lanes::loadColumns(strip + static_cast<ptrdiff_t>(g) * count, loaded,
+                                       &ring[g][loaded & mask]);
                 }
                 loaded += count;
             } else {
                 for (int g = 0; g < groups; ++g) {
-                    ring[g][loaded & mask] = Lanes::gatherColumn(strip + g * count, loaded);
+                    ring[g][loaded & mask] =
+                        Lanes::gatherColumn(strip + static_cast<ptrdiff_t>(g) * count, loaded);
                 }
                 ++loaded;
             }
@@ -209,7 +212,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                     for (int k = 0; k < count; ++k) {
                         columns[k] = ring[g][(stored + k) & mask];
                     }
-                    Lanes::storeColumns(strip + g * count, stored, columns);
+                    Lanes::storeColumns(strip + static_cast<ptrdiff_t>(g) * count, stored, columns);
                 }
                 stored += count;
             } else {
@@ -217,7 +220,8 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                     return;
                 }
                 for (int g = 0; g < groups; ++g) {
-                    Lanes::scatterColumn(strip + g * count, stored, ring[g][stored & mask]);
+                    Lanes::scatterColumn(strip + static_cast<ptrdiff_t>(g) * count, stored,
+                                         ring[g][stored & mask]);
                 }
                 ++stored;
             }
