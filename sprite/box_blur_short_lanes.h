@@ -267,15 +267,42 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     storeUpTo(width);
 }
 
+// Whether every one of the `count` rows starts at the same offset within a
+// 4 KiB page, as the rows of a sprite whose pitch is a multiple of 4 KiB
+// do: the same column of all of them then falls into one set of the
+// first-level cache (64 sets of 64-byte lines), and more rows than the set
+// has ways evict each other's lines between a block's load and its write.
+inline bool inOneCacheSet(uint32_t* const* rows, int32_t count) {
+    constexpr uintptr_t setBits = 0xFC0;
+    const uintptr_t set = reinterpret_cast<uintptr_t>(rows[0]) & setBits;
+    for (int32_t k = 1; k < count; ++k) {
+        if ((reinterpret_cast<uintptr_t>(rows[k]) & setBits) != set) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The horizontal pass through the ring over whole strips of `groups` x
-// count rows from firstRow on; returns the first row left undone.
+// count rows from firstRow on; returns the first row left undone. A strip
+// of more rows than a set of the first-level cache has ways (eight), all in
+// one set, goes one group at a time (4096 x 4096: about a quarter faster).
 template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
 int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t height,
                                  int32_t firstRow, int32_t radius, const Division& divide) {
-    constexpr int32_t stripHeight = groups * ShortLanes::Wide::count;
+    constexpr int32_t count = ShortLanes::Wide::count;
+    constexpr int32_t stripHeight = groups * count;
+    constexpr int32_t firstLevelWays = 8;
     int32_t y = firstRow;
     for (; height - y >= stripHeight; y += stripHeight) {
-        blurShortStripInRing<ShortLanes, groups, ringSize>(rows + y, width, radius, divide);
+        if (stripHeight > firstLevelWays && inOneCacheSet(rows + y, stripHeight)) {
+            for (int g = 0; g < groups; ++g) {
+                blurShortStripInRing<ShortLanes, 1, ringSize>(rows + y + g * count, width, radius,
+                                                              divide);
+            }
+        } else {
+            blurShortStripInRing<ShortLanes, groups, ringSize>(rows + y, width, radius, divide);
+        }
     }
     return y;
 }

@@ -227,6 +227,42 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     }
 }
 
+// Rows 4 KiB apart in one block, as in a sprite 1024 words wide: the same
+// column of every row falls into one set of the first-level cache, and the
+// horizontal pass takes such strips one group of lanes at a time. The
+// words between a row's width and the next row are left as they were.
+TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
+    std::mt19937 random(4096);
+    constexpr int32_t pitch = 1024;
+    constexpr int32_t height = 17;
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t width : {1024, 1019}) {
+            std::vector<uint32_t> start(static_cast<size_t>(pitch) * height);
+            for (uint32_t& word : start) {
+                word = static_cast<uint32_t>(random());
+            }
+            for (int32_t radius : {1, 10, 101, 128, 1000}) {
+                std::vector<uint32_t> expected = start, actual = start;
+                std::vector<uint32_t*> expectedRows, actualRows;
+                for (int32_t y = 0; y < height; ++y) {
+                    expectedRows.push_back(expected.data() + static_cast<size_t>(y) * pitch);
+                    actualRows.push_back(actual.data() + static_cast<size_t>(y) * pitch);
+                }
+                literalBoxBlur(expectedRows.data(), width, height, radius);
+                boxBlurOnRunnablePath(path, actualRows.data(), width, height, radius);
+                size_t first = 0;
+                while (first < actual.size() && actual[first] == expected[first]) {
+                    ++first;
+                }
+                EXPECT_EQ(first, actual.size())
+                    << nameOf(path) << ", " << width << " x " << height << " at pitch " << pitch
+                    << ", radius " << radius << ": first difference at column " << first % pitch
+                    << " of row " << first / pitch;
+            }
+        }
+    }
+}
+
 // Around the largest radius of the vector paths the sums of white reach
 // their largest values, and a radius beyond it leaves the vector paths.
 TEST(BoxBlurPaths, LargestVectorRadiusAndBeyondMatchTheLiteralBlur) {
