@@ -297,8 +297,8 @@ int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t h
     for (; height - y >= stripHeight; y += stripHeight) {
         if (stripHeight > firstLevelWays && inOneCacheSet(rows + y, stripHeight)) {
             for (int g = 0; g < groups; ++g) {
-                blurShortStripInRing<ShortLanes, 1, ringSize>(rows + y + g * count, width, radius,
-                                                              divide);
+                blurShortStripInRing<ShortLanes, 1, ringSize>(
+                    rows + y + static_cast<ptrdiff_t>(g) * count, width, radius, divide);
             }
         } else {
             blurShortStripInRing<ShortLanes, groups, ringSize>(rows + y, width, radius, divide);
