@@ -10,6 +10,16 @@
 
 #include "preview.h"
 
+namespace {
+// On a terminal, a run longer than a second shows its progress.
+std::optional<std::chrono::milliseconds> progressOn(bool terminal) {
+    if (!terminal) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(1000);
+}
+}  // namespace
+
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -41,7 +51,8 @@ std::vector<std::string> commandLineArguments() {
 }  // namespace
 
 int main() {
-    return runPreview(commandLineArguments(), std::cout, std::cerr, _isatty(_fileno(stderr)) != 0);
+    return runPreview(commandLineArguments(), std::cout, std::cerr,
+                      progressOn(_isatty(_fileno(stderr)) != 0));
 }
 #else
 #include <unistd.h>
@@ -52,6 +63,6 @@ int main(int argc, char** argv) {
     // runPreview reports it.
     std::signal(SIGPIPE, SIG_IGN);
     return runPreview(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
-                      isatty(STDERR_FILENO) != 0);
+                      progressOn(isatty(STDERR_FILENO) != 0));
 }
 #endif

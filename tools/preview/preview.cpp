@@ -259,17 +259,14 @@ std::string areaLegend(const AGSBitmap& mask, const std::array<int32_t, 256>& ba
 }
 
 // A line on standard error, rewritten in place, while a run that has taken
-// more than a second plays its frames; only when standard error is a
-// terminal. Cleared before the list of files is printed.
+// longer than `after` plays its frames (never without `after`). Cleared
+// before the list of files is printed.
 class Progress {
 public:
-    Progress(std::ostream& err, bool shown, int32_t frames)
-        : stream(err),
-          enabled(shown),
-          frameCount(frames),
-          start(std::chrono::steady_clock::now()) {}
+    Progress(std::ostream& err, std::optional<std::chrono::milliseconds> after, int32_t frames)
+        : stream(err), delay(after), frameCount(frames), start(std::chrono::steady_clock::now()) {}
     void at(int32_t frame) {
-        if (enabled && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
+        if (delay && std::chrono::steady_clock::now() - start >= *delay) {
             stream << "\rplaying frame " << frame + 1 << " of " << frameCount << std::flush;
             written = true;
         }
@@ -282,7 +279,7 @@ public:
 
 private:
     std::ostream& stream;
-    bool enabled;
+    std::optional<std::chrono::milliseconds> delay;
     int32_t frameCount;
     std::chrono::steady_clock::time_point start;
     bool written = false;
@@ -294,7 +291,8 @@ std::string frameName(int32_t frame, const char* suffix) {
     return name.str();
 }
 
-void run(const Options& options, std::ostream& out, std::ostream& err, bool showProgress) {
+void run(const Options& options, std::ostream& out, std::ostream& err,
+         std::optional<std::chrono::milliseconds> progressAfter) {
     Scene scene = options.scene ? readSceneFile(*options.scene) : demoScene();
     const std::vector<WalkStep> walk = scene.walk;
     const int32_t playerNumber = scene.room.player;
@@ -311,7 +309,7 @@ void run(const Options& options, std::ostream& out, std::ostream& err, bool show
     tables << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
     tables << "scene: "
            << (options.scene ? textOf(*options.scene) : std::string("built-in demo room")) << "\n";
-    Progress progress(err, showProgress, framePlayer.frameCount());
+    Progress progress(err, progressAfter, framePlayer.frameCount());
 
     std::vector<OutputFile> outputs;
     std::vector<Picture> frames;
@@ -356,7 +354,7 @@ void run(const Options& options, std::ostream& out, std::ostream& err, bool show
 }  // namespace
 
 int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               bool showProgress) {
+               std::optional<std::chrono::milliseconds> progressAfter) {
     try {
         const Options options = parseArguments(arguments);
         if (options.help) {
@@ -366,7 +364,7 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         } else if (options.header) {
             printHeader(registeredScriptHeader(options.plugin), out);
         } else {
-            run(options, out, err, showProgress);
+            run(options, out, err, progressAfter);
         }
     } catch (const PreviewError& failure) {
         err << "varnathe-preview: " << failure.what() << "\n";

@@ -21,13 +21,16 @@
 #ifndef VARNATHE_PREVIEW_PREVIEW_H
 #define VARNATHE_PREVIEW_PREVIEW_H
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-// `showProgress`: standard error is a terminal, where a run longer than a
-// second shows which frame it is playing.
+// With `progressAfter` (main gives one second when standard error is a
+// terminal), a run that has taken longer shows on `err` which frame it is
+// playing, on one line rewritten in place and cleared at the end.
 int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               bool showProgress = false);
+               std::optional<std::chrono::milliseconds> progressAfter = std::nullopt);
 
 #endif

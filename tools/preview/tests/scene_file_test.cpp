@@ -575,6 +575,26 @@ TEST(CommandLine, TablesAreCompactByDefaultCompleteWhenVerboseAndAbsentWhenQuiet
     EXPECT_TRUE(quiet.err.empty()) << quiet.err;
 }
 
+// The progress line goes to standard error, rewritten in place once the
+// run has taken longer than its delay, and is cleared before the list of
+// files; with no delay given (not a terminal) there is none. Standard
+// output is the same either way.
+TEST(CommandLine, ProgressShowsOnStandardErrorOnlyWhenAskedAndIsCleared) {
+    ScratchFolder folder;
+    const std::vector<std::string> arguments = {"--out", textOf(folder.path() / "out")};
+    std::ostringstream quietOut, quietErr, shownOut, shownErr;
+    ASSERT_EQ(runPreview(arguments, quietOut, quietErr), exitSuccess) << quietErr.str();
+    ASSERT_EQ(runPreview(arguments, shownOut, shownErr, std::chrono::milliseconds(0)), exitSuccess)
+        << shownErr.str();
+    EXPECT_EQ(quietErr.str(), "");
+    const std::string progress = shownErr.str();
+    EXPECT_NE(progress.find("\rplaying frame 1 of 8"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("\rplaying frame 8 of 8"), std::string::npos) << progress;
+    EXPECT_EQ(progress.find('\n'), std::string::npos) << "one line, rewritten in place";
+    EXPECT_EQ(progress.substr(progress.size() - 42), "\r" + std::string(40, ' ') + "\r");
+    EXPECT_EQ(shownOut.str(), quietOut.str());
+}
+
 // A loadable library that has none of the plugin's entry points.
 #if defined(_WIN32)
 const char* const libraryWithoutExports = "C:\\windows\\system32\\user32.dll";
