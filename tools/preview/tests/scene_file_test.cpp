@@ -629,6 +629,10 @@ TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
          {"--plugin", libraryWithoutExports},
          exitBadPlugin,
          "export AGS_PluginV2 not found"},
+        {"plugin of another interface version",
+         {"--plugin", WRONG_VERSION_PLUGIN_PATH},
+         exitBadPlugin,
+         "AGS_PluginV2 answers 2; the engine loads only plugins that answer 1"},
         {"plugin named without a folder, not in the working folder",
          {"--plugin", libraryOnTheLoadersPath},
          exitBadPlugin,
@@ -764,6 +768,15 @@ TEST(CommandLine, HeaderPrintsTheScriptHeaderTheLibraryRegisters) {
               "import int Chrindex(int i);\n"
               "import int Walkindex(int i);\n"
               "import int Baseindex(int i);\n");
+
+    const Outcome otherVersion = runWith({"--plugin", WRONG_VERSION_PLUGIN_PATH, "--header"});
+    EXPECT_EQ(otherVersion.exitCode, exitBadPlugin);
+    EXPECT_NE(otherVersion.err.find(std::string(WRONG_VERSION_PLUGIN_PATH) +
+                                    ": AGS_PluginV2 answers 2; the editor loads only plugins "
+                                    "that answer 1"),
+              std::string::npos)
+        << otherVersion.err;
+    EXPECT_TRUE(otherVersion.out.empty());
 
     const Outcome refused = runWith({"--plugin", libraryWithoutExports, "--header"});
     EXPECT_EQ(refused.exitCode, exitBadPlugin);
