@@ -54,7 +54,7 @@ struct Pixels {
     bool operator==(const Pixels& other) const { return storage == other.storage; }
 };
 
-const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2};
+const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Neon};
 
 std::string nameOf(BlurPath path) {
     switch (path) {
@@ -64,6 +64,8 @@ std::string nameOf(BlurPath path) {
             return "SSE2";
         case BlurPath::Avx2:
             return "AVX2";
+        case BlurPath::Neon:
+            return "NEON";
     }
     return "?";
 }
@@ -108,8 +110,24 @@ TEST(BoxBlurPaths, ScalarAndSse2RunOnEveryX86Build) {
 #if defined(__i386__) || defined(__x86_64__)
     EXPECT_TRUE(canRunBlurPath(BlurPath::Sse2));
     EXPECT_NE(fastestBlurPath(), BlurPath::Scalar);
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Neon));
 #endif
     EXPECT_TRUE(canRunBlurPath(fastestBlurPath()));
+}
+
+// The ARM builds (arm64-v8a, and armeabi-v7a with NEON as Android builds
+// it) run the NEON path and none of the x86 ones.
+TEST(BoxBlurPaths, NeonRunsOnEveryArmBuildWithNeon) {
+#if defined(__ARM_NEON)
+    EXPECT_TRUE(canRunBlurPath(BlurPath::Neon));
+    EXPECT_EQ(fastestBlurPath(), BlurPath::Neon);
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Sse2));
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Avx2));
+#elif defined(__aarch64__) || defined(__arm__)
+    FAIL() << "an ARM build without NEON";
+#else
+    GTEST_SKIP() << "not an ARM build";
+#endif
 }
 
 // Widths and heights from 1 to 19 meet every remainder of 8 and 4, with
