@@ -12,10 +12,10 @@
 //   T(1)   = r * p[0] + T(0) - r * o[0] - o[0] + o[min(r + 1, last)]
 //   T(i+1) = T(i) + p[i] - line[max(0, i - r)] - o[i] + o[min(i + r + 1, last)]
 // where line[j] for j <= i already holds p[j]. A sum is at most 255 * n <
-// 2^22, so it fits a lane and converts to float exactly; the quotient is
-// the truncated float product with blurReciprocal(n), exact for every sum
-// (blur_reciprocal.h). NEON's float multiply rounds to nearest and flushes
-// subnormals, neither of which that bound depends on.
+// 2^22, so it fits a lane; the quotient is an integer multiply and shift
+// (neonReciprocal, box_blur_neon.h), exact for every sum. Integer
+// arithmetic keeps the path fast where NEON's float conversions are slow,
+// as under emulation.
 //
 // The horizontal pass transposes every full 4 x 4 block of a strip in place
 // first, so that one load gives one column of four rows; the columns right
@@ -27,7 +27,6 @@
 #if defined(__ARM_NEON)
 #include <arm_neon.h>
 
-#include "blur_reciprocal.h"
 #include "box_blur_scalar.h"
 
 namespace {
@@ -58,11 +57,19 @@ Channels times(Channels a, int32_t factor) {
     return {vmulq_n_u32(a.blue, by), vmulq_n_u32(a.green, by), vmulq_n_u32(a.red, by)};
 }
 
-uint32x4_t quotient(uint32x4_t sum, float32x4_t reciprocal) {
-    return vcvtq_u32_f32(vmulq_f32(vcvtq_f32_u32(sum), reciprocal));
+struct Division {
+    uint32x2_t multiplier;
+    int64x2_t shift;  // negative: a right shift
+};
+
+uint32x4_t quotient(uint32x4_t sum, Division reciprocal) {
+    const uint64x2_t low = vmull_u32(vget_low_u32(sum), reciprocal.multiplier);
+    const uint64x2_t high = vmull_u32(vget_high_u32(sum), reciprocal.multiplier);
+    return vcombine_u32(vmovn_u64(vshlq_u64(low, reciprocal.shift)),
+                        vmovn_u64(vshlq_u64(high, reciprocal.shift)));
 }
 
-Channels quotients(Channels sums, float32x4_t reciprocal) {
+Channels quotients(Channels sums, Division reciprocal) {
     return {quotient(sums.blue, reciprocal), quotient(sums.green, reciprocal),
             quotient(sums.red, reciprocal)};
 }
@@ -142,7 +149,7 @@ void transposeBlock(uint32_t* const* rows, int32_t column) {
 // (at(g, i): the words at position i of every lane of group g;
 // set(g, i, words)), by the recurrence above.
 template <int groups, typename Line>
-void blurLanes(const Line& line, int32_t length, int32_t radius, float32x4_t reciprocal) {
+void blurLanes(const Line& line, int32_t length, int32_t radius, Division reciprocal) {
     const int32_t last = length - 1;
     const int32_t reach = atMost(radius, last);
 
@@ -191,7 +198,7 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, float32x4_t rec
 // row left undone.
 template <int groups>
 int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                      int32_t radius, float32x4_t reciprocal) {
+                      int32_t radius, Division reciprocal) {
     constexpr int32_t stripHeight = groups * laneCount;
     const int32_t blockedWidth = width - width % laneCount;
     int32_t y = firstRow;
@@ -215,7 +222,7 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
 // firstColumn on; returns the first column left undone.
 template <int groups>
 int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
-                        int32_t radius, float32x4_t reciprocal) {
+                        int32_t radius, Division reciprocal) {
     constexpr int32_t tileWidth = groups * laneCount;
     int32_t x = firstColumn;
     for (; width - x >= tileWidth; x += tileWidth) {
@@ -226,8 +233,24 @@ int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, in
 
 }  // namespace
 
+NeonReciprocal neonReciprocal(int32_t divisor) {
+    const uint64_t n = static_cast<uint64_t>(divisor);
+    for (int32_t shift = 0; shift < 64; ++shift) {
+        const uint64_t power = uint64_t{1} << shift;
+        const uint64_t multiplier = (power + n - 1) / n;
+        if (multiplier > 0xFFFFFFFFu) {
+            break;
+        }
+        if (255 * n * (multiplier * n - power) < power) {
+            return {static_cast<uint32_t>(multiplier), shift};
+        }
+    }
+    return {0, 0};
+}
+
 void neonBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
-    const float32x4_t reciprocal = vdupq_n_f32(blurReciprocal(2 * radius + 1));
+    const NeonReciprocal found = neonReciprocal(2 * radius + 1);
+    const Division reciprocal{vdup_n_u32(found.multiplier), vdupq_n_s64(-found.shift)};
     int32_t rowsDone = blurRowStrips<2>(rows, width, height, 0, radius, reciprocal);
     rowsDone = blurRowStrips<1>(rows, width, height, rowsDone, radius, reciprocal);
     scalarBlurRows(rows, width, rowsDone, height, radius);

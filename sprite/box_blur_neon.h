@@ -6,6 +6,19 @@
 
 #include <cstdint>
 
+// Division by a window size n as one 32 x 32 -> 64-bit multiply and a
+// shift: floor(T / n) = (T * multiplier) >> shift for every T in 0 ..
+// 255n. With k = shift, e = multiplier * n - 2^k (0 <= e < n) and T = q * n
+// + rest, T * multiplier = 2^k (q + (rest + T * e / 2^k) / n), whose floor
+// is q while T * e < 2^k for T = 255n; neonReciprocal takes the smallest
+// such shift, which keeps the multiplier below 2^32 for every n up to
+// maximumVectorDivisor. Needs 1 <= divisor <= maximumVectorDivisor.
+struct NeonReciprocal {
+    uint32_t multiplier;
+    int32_t shift;
+};
+NeonReciprocal neonReciprocal(int32_t divisor);
+
 void neonBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius);
 
 #endif

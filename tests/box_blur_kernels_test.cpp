@@ -16,6 +16,9 @@
 #include "blur_path.h"
 #include "blur_reciprocal.h"
 #include "box_blur_oracle.h"
+#if defined(__ARM_NEON)
+#include "box_blur_neon.h"
+#endif
 
 namespace {
 
@@ -273,6 +276,31 @@ TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
         }
     }
 }
+
+#if defined(__ARM_NEON)
+// The NEON path's quotient, (T * multiplier) >> shift, is floor(T / n) for
+// every sum T in 0 .. 255n and every window size the vector paths use. It
+// grows with T, so it is enough that it reaches k at T = k * n and stays
+// below k + 1 at T = k * n + n - 1.
+TEST(NeonReciprocal, DividesExactlyForEveryVectorWindowSize) {
+    int failures = 0;
+    for (int32_t n = 1; n <= maximumVectorDivisor && failures < 5; n += 2) {
+        const NeonReciprocal reciprocal = neonReciprocal(n);
+        ASSERT_GT(reciprocal.multiplier, 0u) << n;
+        for (uint64_t k = 0; k <= 255; ++k) {
+            const uint64_t low = k * static_cast<uint64_t>(n);
+            const uint64_t high = k == 255 ? low : low + n - 1;
+            const uint64_t atLow = (low * reciprocal.multiplier) >> reciprocal.shift;
+            const uint64_t atHigh = (high * reciprocal.multiplier) >> reciprocal.shift;
+            if (atLow != k || atHigh != k) {
+                ADD_FAILURE() << "n " << n << ", k " << k << ": " << atLow << ", " << atHigh;
+                ++failures;
+                break;
+            }
+        }
+    }
+}
+#endif
 
 // The smallest float at or above 1/n: m * n >= 1 and the float below it
 // falls short.
