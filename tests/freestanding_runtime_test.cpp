@@ -145,7 +145,8 @@ TEST(FreestandingMemory, CopyMoveSetAndCompare) {
 
     // Only the low byte of the value, only the bytes asked for.
     memcpy(copy, bytes, 32);
-    EXPECT_EQ(memset(copy + 3, 0x1AB, 10), copy + 3);
+    const int wide = 0xAB + 0x100 * copy[1];  // 0x1AB: bits past the low byte
+    EXPECT_EQ(memset(copy + 3, wide, 10), copy + 3);
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(copy[i], i >= 3 && i < 13 ? 0xAB : i) << i;
     }
