@@ -25,3 +25,27 @@ BenchmarkRoom::BenchmarkRoom(const std::string& pluginPath) : library(pluginPath
     }
     engine.clearLog();
 }
+
+int32_t BenchmarkRoom::contiguousSprite(int32_t width, int32_t height) {
+    const auto found = contiguousNumbers.find({width, height});
+    if (found != contiguousNumbers.end()) {
+        return found->second;
+    }
+    const auto number = static_cast<int32_t>(100 + contiguousNumbers.size());
+    // A bitmap of no rows, given the size and rows of the block.
+    AGSBitmap& sprite = engine.room.addSprite(number, 0, 0);
+    sprite.width = width;
+    sprite.height = height;
+    std::vector<uint32_t>& block =
+        contiguousBlocks.emplace_back(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::mt19937 random(static_cast<uint32_t>(width) * 7919u + static_cast<uint32_t>(height));
+    for (uint32_t& word : block) {
+        word = static_cast<uint32_t>(random());
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        sprite.rows.push_back(
+            reinterpret_cast<uint8_t*>(block.data() + static_cast<size_t>(y) * width));
+    }
+    contiguousNumbers[{width, height}] = number;
+    return number;
+}

@@ -91,3 +91,37 @@ void copyBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radi
                       [rows, x](int32_t y, uint32_t word) { rows[y][x] = word; });
     }
 }
+
+namespace {
+constexpr uint32_t sweepMask = 0x00010101u;
+
+void sweepRows(uint32_t* const* rows, int32_t width, int32_t height) {
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = rows[y];
+        for (int32_t x = 0; x < width; ++x) {
+            row[x] ^= sweepMask;
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void sweepRowsAvx2(uint32_t* const* rows, int32_t width,
+                                                   int32_t height) {
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = rows[y];
+        for (int32_t x = 0; x < width; ++x) {
+            row[x] ^= sweepMask;
+        }
+    }
+}
+}  // namespace
+
+void sweepTwice(uint32_t* const* rows, int32_t width, int32_t height) {
+    const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        if (avx2) {
+            sweepRowsAvx2(rows, width, height);
+        } else {
+            sweepRows(rows, width, height);
+        }
+    }
+}

@@ -18,4 +18,8 @@ void literalBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
 void copyBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
               std::vector<uint32_t>& scratch);
 
+// Two read-and-write sweeps: every word w becomes w ^ 0x00010101 twice, so
+// the sprite ends as it began.
+void sweepTwice(uint32_t* const* rows, int32_t width, int32_t height);
+
 #endif

@@ -1,9 +1,18 @@
 // The sprite operations through the registered script functions, on the
-// stand-in host's 640 x 360 sprites, beside what they are measured against:
-// DrawBoxBlur beside the literal algorithm and a conventional copy-based
-// running-sum blur (all three with the same host calls around them), and
-// ReadWalkBehindIntoSprite over a room wholly inside walk-behind areas
-// beside a loop making only its GetWalkbehindBaseline calls.
+// stand-in host, beside what they are measured against:
+// - DrawBoxBlur on contiguous sprites of 640 x 360, 1920 x 1080 and
+//   4096 x 4096 (and 4104 x 4096, whose rows are not a power of two apart)
+//   at radii 1, 10, 101 and 1000, beside two in-place read-and-write sweeps
+//   of the same sprite (the floor of any two-pass in-place blur) and, where
+//   OpenCV is installed, cv::blur on one thread;
+// - DrawBoxBlur on the stand-in's 640 x 360 sprite of one block per row,
+//   beside the literal algorithm and a conventional copy-based running-sum
+//   blur (all with the same host calls around them);
+// - ReadWalkBehindIntoSprite over a room wholly inside walk-behind areas
+//   beside a loop making only its GetWalkbehindBaseline calls, on the
+//   stand-in (/0) and on a light host that answers from a bare table (/1).
+// Names: DrawBoxBlur/WIDTH/HEIGHT/RADIUS, TwoSweeps/WIDTH/HEIGHT,
+// CvBlur/WIDTH/HEIGHT/RADIUS, DrawBoxBlurRowBlocks/RADIUS, ...
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +20,9 @@
 
 #include "benchmark_room.h"
 #include "reference_blurs.h"
+#if defined(VARNATHE_BENCH_OPENCV)
+#include "opencv_blur.h"
+#endif
 
 namespace {
 
@@ -19,20 +31,58 @@ BenchmarkRoom& room() {
     return shared;
 }
 
-// A reference blur on the sprite's rows, taken and given back as
-// DrawBoxBlur does.
-template <typename Blur>
-void onSpriteRows(IAGSEngine& engine, Blur blur) {
-    AGSBitmap* sprite = engine.GetSpriteGraphic(blurredSprite);
+// A reference on the sprite's rows, taken and given back as DrawBoxBlur
+// does.
+template <typename Work>
+void onSpriteRows(IAGSEngine& engine, int32_t spriteNumber, Work work) {
+    AGSBitmap* sprite = engine.GetSpriteGraphic(spriteNumber);
     uint8_t** rows = engine.GetRawBitmapSurface(sprite);
     int32_t width = 0, height = 0, depth = 0;
     engine.GetBitmapDimensions(sprite, &width, &height, &depth);
-    blur(reinterpret_cast<uint32_t* const*>(rows), width, height);
+    work(reinterpret_cast<uint32_t* const*>(rows), width, height);
     engine.ReleaseBitmapSurface(sprite);
 }
 
+int32_t argument(const benchmark::State& state, int index) {
+    return static_cast<int32_t>(state.range(index));
+}
+
 void DrawBoxBlur(benchmark::State& state) {
-    const auto radius = static_cast<int32_t>(state.range(0));
+    BenchmarkRoom& host = room();
+    const int32_t sprite = host.contiguousSprite(argument(state, 0), argument(state, 1));
+    const int32_t radius = argument(state, 2);
+    for (auto _ : state) {
+        host.script.DrawBoxBlur(sprite, radius);
+        benchmark::ClobberMemory();
+    }
+}
+
+void TwoSweeps(benchmark::State& state) {
+    BenchmarkRoom& host = room();
+    const int32_t sprite = host.contiguousSprite(argument(state, 0), argument(state, 1));
+    for (auto _ : state) {
+        onSpriteRows(host.engine, sprite, sweepTwice);
+        benchmark::ClobberMemory();
+    }
+}
+
+#if defined(VARNATHE_BENCH_OPENCV)
+void CvBlur(benchmark::State& state) {
+    BenchmarkRoom& host = room();
+    const int32_t sprite = host.contiguousSprite(argument(state, 0), argument(state, 1));
+    const int32_t radius = argument(state, 2);
+    for (auto _ : state) {
+        onSpriteRows(host.engine, sprite,
+                     [radius](uint32_t* const* rows, int32_t width, int32_t height) {
+                         openCvBlur(rows, width, height, radius);
+                     });
+        benchmark::ClobberMemory();
+    }
+}
+#endif
+
+void DrawBoxBlurRowBlocks(benchmark::State& state) {
+    const int32_t radius = argument(state, 0);
     BenchmarkRoom& host = room();
     for (auto _ : state) {
         host.script.DrawBoxBlur(blurredSprite, radius);
@@ -41,22 +91,23 @@ void DrawBoxBlur(benchmark::State& state) {
 }
 
 void LiteralBlur(benchmark::State& state) {
-    const auto radius = static_cast<int32_t>(state.range(0));
+    const int32_t radius = argument(state, 0);
     BenchmarkRoom& host = room();
     for (auto _ : state) {
-        onSpriteRows(host.engine, [radius](uint32_t* const* rows, int32_t width, int32_t height) {
-            literalBlur(rows, width, height, radius);
-        });
+        onSpriteRows(host.engine, blurredSprite,
+                     [radius](uint32_t* const* rows, int32_t width, int32_t height) {
+                         literalBlur(rows, width, height, radius);
+                     });
         benchmark::ClobberMemory();
     }
 }
 
 void CopyBlur(benchmark::State& state) {
-    const auto radius = static_cast<int32_t>(state.range(0));
+    const int32_t radius = argument(state, 0);
     BenchmarkRoom& host = room();
     std::vector<uint32_t> scratch(benchmarkWidth);
     for (auto _ : state) {
-        onSpriteRows(host.engine,
+        onSpriteRows(host.engine, blurredSprite,
                      [radius, &scratch](uint32_t* const* rows, int32_t width, int32_t height) {
                          copyBlur(rows, width, height, radius, scratch);
                      });
@@ -64,8 +115,10 @@ void CopyBlur(benchmark::State& state) {
     }
 }
 
+// Both on the stand-in (argument 0) and on a light host (1).
 void ReadWalkBehindIntoSprite(benchmark::State& state) {
     BenchmarkRoom& host = room();
+    host.engine.light = state.range(0) != 0;
     for (auto _ : state) {
         host.script.ReadWalkBehindIntoSprite(walkBehindTarget, walkBehindSource, matchedBaseline);
         benchmark::ClobberMemory();
@@ -75,6 +128,7 @@ void ReadWalkBehindIntoSprite(benchmark::State& state) {
 // The same GetWalkbehindBaseline calls, in the same order, and nothing else.
 void BaselineCallLoop(benchmark::State& state) {
     BenchmarkRoom& host = room();
+    host.engine.light = state.range(0) != 0;
     // Called through the interface, as the plugin calls it, not inlined.
     IAGSEngine* engine = &host.engine;
     benchmark::DoNotOptimize(engine);
@@ -97,27 +151,51 @@ double fastest(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
 
-}  // namespace
-
-namespace {
 // Every benchmark reports microseconds and the fastest repetition.
 void timed(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 }
 
-// The blurs run at each radius the ratios compare.
+const int64_t radii[] = {1, 10, 101, 1000};
+
+// The blurs of the row-block sprite, at each radius.
 void atEachRadius(benchmark::internal::Benchmark* benchmark) {
-    for (int64_t radius : {1, 10, 100, 1000}) {
+    for (int64_t radius : radii) {
         benchmark->Arg(radius);
     }
     timed(benchmark);
 }
+
+// Every size at every radius, and the 4104-wide sprite at radius 10.
+void atEachSizeAndRadius(benchmark::internal::Benchmark* benchmark) {
+    for (const auto& size : {std::pair<int64_t, int64_t>{640, 360}, {1920, 1080}, {4096, 4096}}) {
+        for (int64_t radius : radii) {
+            benchmark->Args({size.first, size.second, radius});
+        }
+    }
+    benchmark->Args({4104, 4096, 10});
+    timed(benchmark);
+}
+
+void atEachSize(benchmark::internal::Benchmark* benchmark) {
+    for (const auto& size :
+         {std::pair<int64_t, int64_t>{640, 360}, {1920, 1080}, {4096, 4096}, {4104, 4096}}) {
+        benchmark->Args({size.first, size.second});
+    }
+    timed(benchmark);
+}
+
 }  // namespace
 
-BENCHMARK(DrawBoxBlur)->Apply(atEachRadius);
+BENCHMARK(DrawBoxBlur)->Apply(atEachSizeAndRadius);
+BENCHMARK(TwoSweeps)->Apply(atEachSize);
+#if defined(VARNATHE_BENCH_OPENCV)
+BENCHMARK(CvBlur)->Apply(atEachSizeAndRadius);
+#endif
+BENCHMARK(DrawBoxBlurRowBlocks)->Apply(atEachRadius);
 BENCHMARK(LiteralBlur)->Apply(atEachRadius);
 BENCHMARK(CopyBlur)->Apply(atEachRadius);
-BENCHMARK(ReadWalkBehindIntoSprite)->Apply(timed);
-BENCHMARK(BaselineCallLoop)->Apply(timed);
+BENCHMARK(ReadWalkBehindIntoSprite)->Arg(0)->Arg(1)->Apply(timed);
+BENCHMARK(BaselineCallLoop)->Arg(0)->Arg(1)->Apply(timed);
 
 BENCHMARK_MAIN();

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Builds the benchmarks of the sprite operations, runs them once and prints
-# the ratios that the README's "Speed" section quotes.
+# the table of measures that the README's "Speed" section quotes.
 #   scripts/bench.sh [NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]]
 # The build folders default to build/native and build/windows (or
 # $VARNATHE_BENCH_NATIVE and $VARNATHE_BENCH_WINDOWS); extra configure
 # arguments may come in $VARNATHE_BENCH_CONFIGURE.
-# - native (release, Google Benchmark): DrawBoxBlur at radius 1, 10, 100 and
-#   1000 beside the literal algorithm and a copy-based running-sum blur,
-#   ReadWalkBehindIntoSprite beside its bare baseline calls; the fastest of
+# - native (release, Google Benchmark): DrawBoxBlur on contiguous sprites of
+#   640 x 360, 1920 x 1080, 4096 x 4096 (and 4104 x 4096) at radius 1, 10,
+#   101 and 1000, beside two in-place read-and-write sweeps of the sprite and
+#   cv::blur on one thread; DrawBoxBlur on the stand-in's sprite of one block
+#   per row beside the literal algorithm and a copy-based running-sum blur;
+#   ReadWalkBehindIntoSprite beside its bare baseline calls. The fastest of
 #   10 repetitions, interleaved in random order.
 # - blur_timing, built natively and as a 32-bit Windows program run under
-#   wine against VARNATHE.dll: medians of many single calls of DrawBoxBlur.
+#   wine against VARNATHE.dll: medians and the fastest of many single calls.
 # - blur_path_timing, built for aarch64-linux-gnu and run under
 #   qemu-aarch64 (or $VARNATHE_BENCH_AARCH64): the NEON path against the
 #   scalar path in one run, as a ratio only, since emulated time says
 #   nothing absolute.
+# OpenCV (Debian's libopencv-dev) is installed here when missing: only the
+# benchmark program links it, and nothing else needs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=${1:-${VARNATHE_BENCH_NATIVE:-build/native}}
@@ -22,54 +27,99 @@ windows=${2:-${VARNATHE_BENCH_WINDOWS:-build/windows}}
 aarch64=${VARNATHE_BENCH_AARCH64:-build/bench-aarch64}
 read -r -a configure <<<"${VARNATHE_BENCH_CONFIGURE:-}"
 
+if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q 'install ok installed'; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends \
+        libopencv-dev >/dev/null
+fi
+
 cmake --preset native -B "$native" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
 cmake --build "$native" --target sprite_benchmarks blur_timing >/dev/null
 cmake --preset windows -B "$windows" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
 cmake --build "$windows" --target blur_timing >/dev/null
 cmake --preset aarch64-linux-gnu -B "$aarch64" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
 cmake --build "$aarch64" --target blur_path_timing >/dev/null
+if ! "$native/bench/sprite_benchmarks" --benchmark_list_tests | grep -q '^CvBlur/'; then
+    echo "bench.sh: sprite_benchmarks was built without OpenCV" >&2
+    exit 1
+fi
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-"$native/bench/sprite_benchmarks" --benchmark_repetitions=10 \
+"$native/bench/sprite_benchmarks" --benchmark_repetitions=10 --benchmark_min_time=0.1 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
 native_timing=$("$native/bench/blur_timing")
 source scripts/wine-env.sh
 windows_timing=$(cd "$windows" && WINEDEBUG=-all wine bench/blur_timing.exe VARNATHE.dll | tr -d '\r')
 
-echo "Fastest of 10 interleaved repetitions, microseconds (native release, 640 x 360):"
-awk -F, '$1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); printf "  %-28s %10.1f\n", name, $3 }' "$results" |
-    sort -t/ -k1,1 -k2n
+echo "Fastest of 10 interleaved repetitions, microseconds (native release):"
+awk -F, '$1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); printf "  %-30s %11.1f\n", name, $3 }' \
+    "$results" | sort -t/ -k1,1 -k2n -k3n -k4n
 echo
-echo "DrawBoxBlur single calls, microseconds (median, fastest): native, 32-bit DLL under wine:"
-paste <(echo "$native_timing") <(echo "$windows_timing") |
-    awk '{ printf "  radius %-5s %8.1f %8.1f   %8.1f %8.1f\n", $2, $4, $6, $10, $12 }'
+echo "DrawBoxBlur single calls on contiguous sprites, microseconds:"
+echo "                             native             32-bit DLL under wine    wine / native"
+echo "                        median   fastest       median   fastest      median  fastest"
+paste -d' ' <(echo "$native_timing") <(echo "$windows_timing") |
+    awk '{ printf "  %-9s r%-5s %9.1f %9.1f    %9.1f %9.1f     %7.3f %7.3f\n",
+                  $2, $4, $6, $8, $14, $16, $14 / $6, $16 / $8 }'
 echo
-echo "Ratios:"
 awk -F, -v native="$native_timing" -v windows="$windows_timing" '
+    function row(what, value, goal) {
+        printf "  %-66s %7.3f  <= %-5s %s\n", what, value, goal, value <= goal + 0 ? "met" : "NOT met"
+    }
+    function worst(a, b) { return a > b ? a : b }
     $1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); time[name] = $3 }
     END {
-        split("1 10 100 1000", radii, " ")
-        for (i = 1; i <= 4; ++i) {
-            r = radii[i]
-            printf "  radius %-5s literal / DrawBoxBlur %8.1f x   DrawBoxBlur / copy-based %6.3f\n",
-                   r, time["LiteralBlur/" r] / time["DrawBoxBlur/" r],
-                   time["DrawBoxBlur/" r] / time["CopyBlur/" r]
+        small = "640/360"; large = "4096/4096"
+        printf "Measures (native unless said)                                        value     goal\n"
+        row("640x360, r10: DrawBoxBlur / two in-place read-and-write sweeps",
+            time["DrawBoxBlur/" small "/10"] / time["TwoSweeps/" small], "2.0")
+        row("4096x4096, r10: DrawBoxBlur / two sweeps",
+            time["DrawBoxBlur/" large "/10"] / time["TwoSweeps/" large], "2.0")
+        perPixelLarge = time["DrawBoxBlur/" large "/10"] / (4096 * 4096)
+        perPixelSmall = time["DrawBoxBlur/" small "/10"] / (640 * 360)
+        row("cost per pixel, 4096x4096 / 640x360 (r10)", perPixelLarge / perPixelSmall, "1.3")
+        row("640x360: r101 / r1", time["DrawBoxBlur/" small "/101"] / time["DrawBoxBlur/" small "/1"], "1.15")
+        row("640x360: r1000 / r1", time["DrawBoxBlur/" small "/1000"] / time["DrawBoxBlur/" small "/1"], "1.15")
+        split("1 10 101 1000", radii, " ")
+        for (s = 1; s <= 2; ++s) {
+            size = s == 1 ? small : large
+            w = 0; at = ""
+            for (i = 1; i <= 4; ++i) {
+                ratio = time["DrawBoxBlur/" size "/" radii[i]] / time["CvBlur/" size "/" radii[i]]
+                if (ratio > w) { w = ratio; at = radii[i] }
+            }
+            label = size; gsub("/", "x", label)
+            row("worst DrawBoxBlur / cv::blur (1 thread), " label " (at r" at ")", w, s == 1 ? "0.20" : "0.25")
         }
-        printf "  DrawBoxBlur radius 1000 / radius 1          %6.3f\n",
-               time["DrawBoxBlur/1000"] / time["DrawBoxBlur/1"]
-        printf "  ReadWalkBehindIntoSprite / baseline calls   %6.3f\n",
-               time["ReadWalkBehindIntoSprite"] / time["BaselineCallLoop"]
         n = split(native, nativeLines, "\n")
         split(windows, windowsLines, "\n")
+        w = 0; at = ""
         for (i = 1; i <= n; ++i) {
             split(nativeLines[i], a, " ")
             split(windowsLines[i], b, " ")
-            printf "  radius %-5s 32-bit DLL under wine / native %6.3f (medians), %6.3f (fastest)\n",
-                   a[2], b[4] / a[4], b[6] / a[6]
+            ratio = b[8] / a[8]
+            if (ratio > w) { w = ratio; at = a[2] " r" a[4] }
         }
-        printf "\n"
+        row("32-bit VARNATHE.dll under wine / native, fastest calls, worst (" at ")", w, "1.15")
+        printf "\nAlso:\n"
+        printf "  4104x4096 / 4096x4096, r10 (rows not a power of two apart)      %7.3f\n",
+               time["DrawBoxBlur/4104/4096/10"] / time["DrawBoxBlur/" large "/10"]
+        printf "  640x360 r10: row blocks (stand-in) / contiguous                  %7.3f\n",
+               time["DrawBoxBlurRowBlocks/10"] / time["DrawBoxBlur/" small "/10"]
+        printf "  640x360 r10: literal / DrawBoxBlur (row blocks)                  %7.1f\n",
+               time["LiteralBlur/10"] / time["DrawBoxBlurRowBlocks/10"]
+        for (i = 1; i <= 4; ++i) {
+            printf "  640x360 r%-5s DrawBoxBlur / copy-based blur (row blocks)       %7.3f\n", radii[i],
+                   time["DrawBoxBlurRowBlocks/" radii[i]] / time["CopyBlur/" radii[i]]
+        }
+        row("ReadWalkBehindIntoSprite / its bare baseline calls, light host",
+            time["ReadWalkBehindIntoSprite/1"] / time["BaselineCallLoop/1"], "1.2")
+        printf "  ReadWalkBehindIntoSprite / its bare baseline calls, stand-in    %7.3f\n",
+               time["ReadWalkBehindIntoSprite/0"] / time["BaselineCallLoop/0"]
     }' "$results"
 
 # Under emulation each NEON instruction and each scalar one cost what

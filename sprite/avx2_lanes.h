@@ -44,19 +44,15 @@ struct Avx2Lanes {
         rows[6][column] = static_cast<uint32_t>(_mm_extract_epi32(high, 2));
         rows[7][column] = static_cast<uint32_t>(_mm_extract_epi32(high, 3));
     }
-    // Transposes the 8 x 8 words at columns column .. column + 7 of rows[0]
-    // .. rows[7] in place.
-    static void transposeBlock(uint32_t* const* rows, int32_t column) {
-        Vector row[8];
-        for (int k = 0; k < 8; ++k) {
-            row[k] = load(rows[k] + column);
-        }
+    // Transposes 8 x 8 words in registers: afterwards words[k] holds lane k
+    // of every vector before, vector j's in lane j.
+    static void transpose(Vector* words) {
         Vector pairs[8];
         for (int k = 0; k < 8; k += 2) {
-            pairs[k] = _mm256_unpacklo_epi32(row[k], row[k + 1]);
-            pairs[k + 1] = _mm256_unpackhi_epi32(row[k], row[k + 1]);
+            pairs[k] = _mm256_unpacklo_epi32(words[k], words[k + 1]);
+            pairs[k + 1] = _mm256_unpackhi_epi32(words[k], words[k + 1]);
         }
-        // quads[k]: columns k and k + 4 of four rows (0-3 for k < 4, 4-7 after).
+        // quads[k]: lanes k and k + 4 of four vectors (0-3 for k < 4, 4-7 after).
         Vector quads[8];
         for (int half = 0; half < 8; half += 4) {
             quads[half + 0] = _mm256_unpacklo_epi64(pairs[half + 0], pairs[half + 2]);
@@ -65,8 +61,32 @@ struct Avx2Lanes {
             quads[half + 3] = _mm256_unpackhi_epi64(pairs[half + 1], pairs[half + 3]);
         }
         for (int k = 0; k < 4; ++k) {
-            store(rows[k] + column, _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x20));
-            store(rows[k + 4] + column, _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x31));
+            words[k] = _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x20);
+            words[k + 4] = _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x31);
+        }
+    }
+    // Columns column .. column + 7 of rows[0] .. rows[7]: columns[k] holds
+    // column + k, lane j from rows[j].
+    static void loadColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
+        for (int k = 0; k < count; ++k) {
+            columns[k] = load(rows[k] + column);
+        }
+        transpose(columns);
+    }
+    // The reverse of loadColumns (columns is overwritten).
+    static void storeColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
+        transpose(columns);
+        for (int k = 0; k < count; ++k) {
+            store(rows[k] + column, columns[k]);
+        }
+    }
+    // Transposes the 8 x 8 words at columns column .. column + 7 of rows[0]
+    // .. rows[7] in place.
+    static void transposeBlock(uint32_t* const* rows, int32_t column) {
+        Vector words[count];
+        loadColumns(rows, column, words);
+        for (int k = 0; k < count; ++k) {
+            store(rows[k] + column, words[k]);
         }
     }
 
@@ -150,6 +170,10 @@ struct Avx2ShortLanes {
     // shortReciprocal(n), multiplier broadcast to every half.
     static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
         return _mm256_srl_epi16(_mm256_mulhi_epu16(sum, multiplier), shift);
+    }
+    // The same for a shortReciprocal(n) with addBack.
+    static Vector divideShortAddingBack(Vector sum, Vector multiplier, __m128i shift) {
+        return _mm256_srl_epi16(_mm256_avg_epu16(_mm256_mulhi_epu16(sum, multiplier), sum), shift);
     }
 };
 

@@ -78,6 +78,17 @@ BlurPath fastestBlurPath() {
     return BlurPath::Scalar;
 }
 
+namespace {
+// The path for a radius, given the fastest path that may run.
+BlurPath coveringPath(BlurPath runnable, int32_t radius) {
+    return radius > maximumVectorRadius ? BlurPath::Scalar : runnable;
+}
+}  // namespace
+
+BlurPath boxBlurPath(int32_t radius) {
+    return coveringPath(fastestBlurPath(), radius);
+}
+
 void boxBlurWith(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
                  int32_t radius) {
     boxBlurOnRunnablePath(canRunBlurPath(path) ? path : BlurPath::Scalar, rows, width, height,
@@ -89,10 +100,7 @@ void boxBlurOnRunnablePath(BlurPath path, uint32_t* const* rows, int32_t width, 
     if (width <= 0 || height <= 0 || radius < 0) {
         return;
     }
-    if (radius > maximumVectorRadius) {
-        path = BlurPath::Scalar;
-    }
-    switch (path) {
+    switch (coveringPath(path, radius)) {
 #if defined(VARNATHE_NEON)
         case BlurPath::Neon:
             neonBoxBlur(rows, width, height, radius);

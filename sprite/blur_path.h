@@ -19,14 +19,18 @@ enum class BlurPath {
 bool canRunBlurPath(BlurPath path);
 // The fastest path that canRunBlurPath allows.
 BlurPath fastestBlurPath();
+// The path boxBlur takes for this radius on this machine: the fastest one,
+// or the scalar path for a radius above what the vector paths cover
+// (maximumVectorRadius in blur_reciprocal.h). Asks the processor.
+BlurPath boxBlurPath(int32_t radius);
 
 // boxBlur (box_blur.h) on the given path. A path that cannot run here, or a
 // radius above what the vector paths cover (maximumVectorRadius in
 // blur_reciprocal.h), runs the scalar path.
 void boxBlurWith(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
                  int32_t radius);
-// boxBlurWith for a path that canRunBlurPath has allowed, without asking
-// the processor again.
+// boxBlurWith for a path that canRunBlurPath has allowed (or that the
+// caller knows this processor runs), without asking the processor again.
 void boxBlurOnRunnablePath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
                            int32_t radius);
 

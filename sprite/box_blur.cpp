@@ -3,5 +3,5 @@
 #include "blur_path.h"
 
 void boxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
-    boxBlurOnRunnablePath(fastestBlurPath(), rows, width, height, radius);
+    boxBlurOnRunnablePath(boxBlurPath(radius), rows, width, height, radius);
 }

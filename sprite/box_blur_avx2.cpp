@@ -1,9 +1,11 @@
-// The AVX2 path: strips of sixteen rows and tiles of sixteen columns as two
-// groups of eight lanes (one group on 32-bit x86), then single groups of
-// eight and of four (SSE2 instructions), the rest on the scalar path. For
-// radii 1 to 100 the lanes sum in 16-bit halves (box_blur_short_lanes.h),
-// for other radii in 32 bits per channel (box_blur_lanes.h). This file alone is compiled for AVX2,
-// and only runs when canRunBlurPath allows it.
+// The AVX2 path: strips of sixteen rows as two groups of eight lanes (one
+// group on 32-bit x86, but for the 16-bit rows), then single groups of eight and of four (SSE2
+// instructions), the rest on the scalar path; columns in tiles of 64 (eight
+// groups), then 16 (two groups), 8 and 4, the rest on the scalar path. For
+// radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h,
+// the rows through a ring of columns), for other radii in 32 bits per
+// channel (box_blur_lanes.h). This file alone is compiled for AVX2, and
+// only runs when canRunBlurPath allows it.
 #include "avx2_lanes.h"
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
@@ -21,6 +23,26 @@ constexpr int wideGroups = 1;
 constexpr int wideGroups = 2;
 #endif
 
+// The vertical pass reads and writes each row of a tile at every step, so a
+// tile of 64 columns (256 bytes of each row, eight groups whose sums live
+// in a few hundred bytes of stack) lets the processor stream whole lines
+// from memory where a narrower tile would touch one line per row: on
+// sprites larger than the last-level cache this nearly halves the time.
+constexpr int tileGroups = 8;
+
+// The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
+// hold radii up to 123 for eight lanes, 512 every short radius. At most
+// 16 KiB of stack: two groups of 256 columns of 32 bytes, or one of 512.
+// Two groups of lanes there on every build: the ring keeps the columns in
+// memory, so the second group's sums fit in registers even on 32-bit x86.
+constexpr int ringGroups = 2;
+constexpr int32_t smallRing = 256;
+constexpr int32_t largeRing = 512;
+static_assert(!ringHolds(smallRing, 8, maximumShortRadius) &&
+                  ringHolds(largeRing, 8, maximumShortRadius) &&
+                  ringHolds(largeRing, 4, maximumShortRadius),
+              "the large ring is needed and enough");
+
 template <typename WideDivision, typename NarrowDivision>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const WideDivision& wide, const NarrowDivision& narrow) {
@@ -30,28 +52,38 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
     int32_t columnsDone =
-        blurColumnTiles<Avx2Lanes, wideGroups>(rows, width, height, 0, radius, wide);
+        blurColumnTiles<Avx2Lanes, tileGroups>(rows, width, height, 0, radius, wide);
+    columnsDone =
+        blurColumnTiles<Avx2Lanes, wideGroups>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Avx2Lanes, 1>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, narrow);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
 }
 
+template <bool addBack>
 void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  ShortReciprocal reciprocal) {
-    const __m128i shift = _mm_cvtsi32_si128(reciprocal.shift);
-    const HalfDivision<Avx2ShortLanes> wide{Avx2ShortLanes::broadcast(reciprocal.multiplier),
-                                            shift};
-    const HalfDivision<Sse2ShortLanes> narrow{Sse2ShortLanes::broadcast(reciprocal.multiplier),
-                                              shift};
+    const HalfDivision<Avx2ShortLanes, addBack> wide(reciprocal);
+    const HalfDivision<Sse2ShortLanes, addBack> narrow(reciprocal);
 
-    int32_t rowsDone =
-        blurShortRowStrips<Avx2ShortLanes, wideGroups>(rows, width, height, 0, radius, wide);
-    rowsDone = blurShortRowStrips<Avx2ShortLanes, 1>(rows, width, height, rowsDone, radius, wide);
-    rowsDone = blurShortRowStrips<Sse2ShortLanes, 1>(rows, width, height, rowsDone, radius, narrow);
+    int32_t rowsDone = 0;
+    if (ringHolds(smallRing, Avx2Lanes::count, radius)) {
+        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, ringGroups, smallRing>(
+            rows, width, height, 0, radius, wide);
+        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, smallRing>(rows, width, height,
+                                                                          rowsDone, radius, wide);
+    } else {
+        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, largeRing>(rows, width, height, 0,
+                                                                          radius, wide);
+    }
+    rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(rows, width, height, rowsDone,
+                                                                      radius, narrow);
     scalarBlurRows(rows, width, rowsDone, height, radius);
 
     int32_t columnsDone =
-        blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, 0, radius, wide);
+        blurShortColumnTiles<Avx2ShortLanes, tileGroups>(rows, width, height, 0, radius, wide);
+    columnsDone = blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, columnsDone,
+                                                                   radius, wide);
     columnsDone =
         blurShortColumnTiles<Avx2ShortLanes, 1>(rows, width, height, columnsDone, radius, wide);
     columnsDone =
@@ -63,7 +95,12 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
 void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
     const int32_t divisor = 2 * radius + 1;
     if (radius >= minimumShortRadius && radius <= maximumShortRadius) {
-        shortPasses(rows, width, height, radius, shortReciprocal(divisor));
+        const ShortReciprocal reciprocal = shortReciprocal(divisor);
+        if (reciprocal.addBack) {
+            shortPasses<true>(rows, width, height, radius, reciprocal);
+        } else {
+            shortPasses<false>(rows, width, height, radius, reciprocal);
+        }
     } else {
         const float reciprocal = blurReciprocal(divisor);
         blurPasses(rows, width, height, radius,

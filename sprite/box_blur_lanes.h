@@ -13,7 +13,9 @@
 // where line[j] for j <= i already holds p[j]. Lines never meet, so lanes
 // may run side by side; each line keeps its own order.
 //
-// The horizontal pass takes a strip of `Lanes::count` rows. It transposes
+// The horizontal pass of these 32-bit lanes (the 16-bit kernels of
+// box_blur_short_lanes.h transpose in registers instead) takes a strip of
+// `Lanes::count` rows. It transposes
 // every full count x count block of the strip in place first, so that the
 // block's row k holds its column k across the strip's rows and one load
 // gives one column for all lanes; the columns right of the last full block
@@ -30,6 +32,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -99,7 +102,7 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
     const int32_t last = length - 1;
     const int32_t reach = atMost(radius, last);
 
-    Channels total[groups];
+    Channels total[groups]{};
     {
         Channels first[groups], right[groups];
         for (int g = 0; g < groups; ++g) {
@@ -140,23 +143,61 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
             }
         }
     }
-    for (int32_t i = 1; i <= last; ++i) {
-        Channels result[groups];
+    if (last == 0) {
+        return;
+    }
+    // Where a window reaches past an edge, its new or leaving value is the
+    // same at every step: o[last] (not written before the last step) and
+    // p[0]. Steps are run in stretches that read each such value once.
+    Channels lastValue[groups], firstResult[groups];
+    for (int g = 0; g < groups; ++g) {
+        lastValue[g] = splitChannels<Lanes>(line.at(g, last));
+        firstResult[g] = splitChannels<Lanes>(line.at(g, 0));
+    }
+    const auto steps = [&](auto aheadClamped, auto leavingClamped, int32_t from, int32_t to) {
+        // The sums in a local copy, whose address nothing takes, so that
+        // they stay in registers across the stores to the line.
+        Channels sums[groups];
         for (int g = 0; g < groups; ++g) {
-            const Channels before = splitChannels<Lanes>(line.at(g, i));
-            result[g] = quotients<Lanes>(total[g], divide);
-            total[g] = total[g] + result[g] - before;
-            line.set(g, i, joinChannels(result[g]));
+            sums[g] = total[g];
         }
-        if (i == last) {
-            return;
+        for (int32_t i = from; i < to; ++i) {
+            // Positions i, i + r + 1 and i - r, each found once for all groups.
+            const auto here = line.place(i);
+            const auto aheadPlace = line.place(aheadClamped ? i : i + radius + 1);
+            const auto leavingPlace = line.place(leavingClamped ? i : i - radius);
+            for (int g = 0; g < groups; ++g) {
+                const Channels before = splitChannels<Lanes>(here.at(g));
+                const Channels result = quotients<Lanes>(sums[g], divide);
+                here.set(g, joinChannels(result));
+                const Channels ahead =
+                    aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
+                const Channels leaving =
+                    leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
+                sums[g] = sums[g] + result - before + (ahead - leaving);
+            }
         }
-        const int32_t ahead = atMost(i + radius + 1, last);
-        const int32_t leaving = atLeast(i - radius, 0);
         for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + (splitChannels<Lanes>(line.at(g, ahead)) -
-                                   splitChannels<Lanes>(line.at(g, leaving)));
+            total[g] = sums[g];
         }
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    // Steps 1 .. last - 1: the leaving value is p[0] below leavingFrom, the
+    // new one o[last] from aheadFrom on.
+    const int32_t leavingFrom = atMost(radius + 1, last);
+    const int32_t aheadFrom = atLeast(last - radius - 1, 1);
+    if (leavingFrom <= aheadFrom) {
+        steps(No{}, Yes{}, 1, leavingFrom);
+        steps(No{}, No{}, leavingFrom, aheadFrom);
+        steps(Yes{}, No{}, aheadFrom, last);
+    } else {
+        steps(No{}, Yes{}, 1, aheadFrom);
+        steps(Yes{}, Yes{}, aheadFrom, leavingFrom);
+        steps(Yes{}, No{}, leavingFrom, last);
+    }
+    for (int g = 0; g < groups; ++g) {
+        line.set(g, last, joinChannels(quotients<Lanes>(total[g], divide)));
     }
 }
 
@@ -173,19 +214,30 @@ struct ColumnTiles {
     void set(int g, int32_t i, typename Lanes::Vector words) const {
         Lanes::store(rows[i] + column + g * Lanes::count, words);
     }
+
+    // Position i of every group: the row pointer read once.
+    struct Place {
+        uint32_t* words;
+        typename Lanes::Vector at(int g) const { return Lanes::load(words + g * Lanes::count); }
+        void set(int g, typename Lanes::Vector value) const {
+            Lanes::store(words + g * Lanes::count, value);
+        }
+    };
+    Place place(int32_t i) const { return {rows[i] + column}; }
 };
 
 // Lanes: rows g * count .. + count - 1 of the strips; position i: column i,
 // transposed in place up to blockedWidth, as it is in the rows from there
-// on.
-template <typename Lanes>
+// on. Without a tail (hasTail false) blockedWidth is the whole width, and
+// no access needs to ask which part it is in.
+template <typename Lanes, bool hasTail>
 struct TransposedStrips {
     uint32_t* const* rows;
     int32_t blockedWidth;
 
     typename Lanes::Vector at(int g, int32_t i) const {
         uint32_t* const* strip = rows + g * Lanes::count;
-        if (i < blockedWidth) {
+        if (!hasTail || i < blockedWidth) {
             const int32_t inBlock = i & (Lanes::count - 1);
             return Lanes::load(strip[inBlock] + (i - inBlock));
         }
@@ -193,13 +245,22 @@ struct TransposedStrips {
     }
     void set(int g, int32_t i, typename Lanes::Vector words) const {
         uint32_t* const* strip = rows + g * Lanes::count;
-        if (i < blockedWidth) {
+        if (!hasTail || i < blockedWidth) {
             const int32_t inBlock = i & (Lanes::count - 1);
             Lanes::store(strip[inBlock] + (i - inBlock), words);
         } else {
             Lanes::scatterColumn(strip, i, words);
         }
     }
+
+    // Position i of every group.
+    struct Place {
+        const TransposedStrips* line;
+        int32_t i;
+        typename Lanes::Vector at(int g) const { return line->at(g, i); }
+        void set(int g, typename Lanes::Vector value) const { line->set(g, i, value); }
+    };
+    Place place(int32_t i) const { return {this, i}; }
 };
 
 // Transposes, in place, every full count x count block of the `height`
@@ -225,7 +286,11 @@ int32_t eachRowStrip(uint32_t* const* rows, int32_t width, int32_t height, int32
     int32_t y = firstRow;
     for (; height - y >= stripHeight; y += stripHeight) {
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
-        blurLines(TransposedStrips<Lanes>{rows + y, blockedWidth}, width);
+        if (blockedWidth == width) {
+            blurLines(TransposedStrips<Lanes, false>{rows + y, blockedWidth}, width);
+        } else {
+            blurLines(TransposedStrips<Lanes, true>{rows + y, blockedWidth}, width);
+        }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
     }
     return y;

@@ -1,10 +1,11 @@
 // The box blur's sliding sums in 16-bit halves of 32-bit lanes, for windows
 // small enough that every window sum fits: n = 2r + 1 <=
-// maximumShortDivisor gives sums of at most 255 * 201 < 2^16. Each word
+// maximumShortDivisor gives sums of at most 255 * 257 = 2^16 - 1. Each word
 // of a line is taken apart with one mask (blue and red, one per half) and
 // one shift (green and alpha), without shuffles, so two vectors carry the
 // three channels of a lane's line; the division is one 16-bit multiply-high
-// and a shift in every half. The alpha halves are summed too and dropped.
+// and a shift in every half (and an average for windows above 201,
+// blur_reciprocal.h). The alpha halves are summed too and dropped.
 //
 // The recurrence is the one of box_blur_lanes.h. Its steps add and subtract
 // modulo 2^16 within each half; the window sums of blue, green and red
@@ -12,15 +13,17 @@
 //
 // A `ShortLanes` type (sse2_lanes.h, avx2_lanes.h) supplies the 16-bit
 // operations over the lanes of `ShortLanes::Wide`, the 32-bit lane type
-// whose lines (ColumnTiles, TransposedStrips) it runs on.
+// whose columns (ColumnTiles) and ring of columns it runs on.
 //
 // Needs minimumShortRadius <= radius <= maximumShortRadius and the
 // ShortReciprocal of 2 * radius + 1.
 #ifndef VARNATHE_SPRITE_BOX_BLUR_SHORT_LANES_H
 #define VARNATHE_SPRITE_BOX_BLUR_SHORT_LANES_H
 
+#include <cstddef>
 #include <cstdint>
 
+#include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
 
 namespace {
@@ -52,14 +55,25 @@ HalfChannels<ShortLanes> timesFactor(HalfChannels<ShortLanes> a, int32_t factor)
     return {ShortLanes::times(a.blueAndRed, factor), ShortLanes::times(a.greenAndAlpha, factor)};
 }
 
-template <typename ShortLanes>
+// Division of both halves by the window size: {multiplier, shift} of
+// shortReciprocal, the form chosen by its addBack.
+template <typename ShortLanes, bool addBack>
 struct HalfDivision {
     typename ShortLanes::Vector multiplier;
     __m128i shift;
 
+    explicit HalfDivision(ShortReciprocal reciprocal)
+        : multiplier(ShortLanes::broadcast(reciprocal.multiplier)),
+          shift(_mm_cvtsi32_si128(reciprocal.shift)) {}
+
+    typename ShortLanes::Vector divide(typename ShortLanes::Vector sum) const {
+        if (addBack) {
+            return ShortLanes::divideShortAddingBack(sum, multiplier, shift);
+        }
+        return ShortLanes::divideShort(sum, multiplier, shift);
+    }
     HalfChannels<ShortLanes> operator()(HalfChannels<ShortLanes> sums) const {
-        return {ShortLanes::divideShort(sums.blueAndRed, multiplier, shift),
-                ShortLanes::divideShort(sums.greenAndAlpha, multiplier, shift)};
+        return {divide(sums.blueAndRed), divide(sums.greenAndAlpha)};
     }
 };
 
@@ -68,79 +82,242 @@ typename ShortLanes::Vector joinHalves(HalfChannels<ShortLanes> means) {
     return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
 }
 
-// Blurs `groups` x `ShortLanes::count` lines of the given length in place
-// through `line` (as in blurLanes), groups interleaved.
-template <typename ShortLanes, int groups, typename Line>
-void blurShortLanes(const Line& line, int32_t length, int32_t radius,
-                    const HalfDivision<ShortLanes>& divide) {
+// Blurs the columns column .. column + groups x count - 1 of the `height`
+// rows in place (the vertical pass; the recurrence of blurLanes), groups
+// interleaved. Each step takes the pointers to the rows it reads and
+// writes once for all groups: a store through a vector may alias the row
+// table, so the table would be read again after every store otherwise.
+template <typename ShortLanes, int groups, typename Division>
+void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
+                      const Division& divide) {
+    using Lanes = typename ShortLanes::Wide;
     using Channels = HalfChannels<ShortLanes>;
-    const int32_t last = length - 1;
+    constexpr int32_t count = Lanes::count;
+    const auto words = [](const uint32_t* row, int g) {
+        return splitHalves<ShortLanes>(Lanes::load(row + static_cast<ptrdiff_t>(g) * count));
+    };
+    const int32_t last = height - 1;
     const int32_t reach = atMost(radius, last);
 
     Channels total[groups];
     Channels first[groups];
+    const uint32_t* top = rows[0] + column;
     for (int g = 0; g < groups; ++g) {
-        first[g] = splitHalves<ShortLanes>(line.at(g, 0));
+        first[g] = words(top, g);
         total[g] = timesFactor(first[g], radius + 1);
     }
     for (int32_t i = 1; i <= reach; ++i) {
+        const uint32_t* row = rows[i] + column;
         for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + splitHalves<ShortLanes>(line.at(g, i));
+            total[g] = total[g] + words(row, g);
         }
     }
-    const int32_t firstAhead = atMost(radius + 1, last);
-    for (int g = 0; g < groups; ++g) {
-        total[g] =
-            total[g] + timesFactor(splitHalves<ShortLanes>(line.at(g, last)), radius - reach);
-        const Channels result = divide(total[g]);
-        line.set(g, 0, joinHalves(result));
-        if (last > 0) {
+    if (radius > reach) {
+        const uint32_t* bottom = rows[last] + column;
+        for (int g = 0; g < groups; ++g) {
+            total[g] = total[g] + timesFactor(words(bottom, g), radius - reach);
+        }
+    }
+    {
+        uint32_t* row = rows[0] + column;
+        const uint32_t* aheadRow = rows[atMost(radius + 1, last)] + column;
+        for (int g = 0; g < groups; ++g) {
+            const Channels result = divide(total[g]);
+            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(result));
             // T(1) = T(0) + r * (p[0] - o[0]) - o[0] + o[min(r + 1, last)]
-            total[g] = total[g] + timesFactor(result - first[g], radius) - first[g] +
-                       splitHalves<ShortLanes>(line.at(g, firstAhead));
+            total[g] =
+                total[g] + timesFactor(result - first[g], radius) - first[g] + words(aheadRow, g);
         }
     }
-    for (int32_t i = 1; i <= last; ++i) {
-        Channels result[groups];
+    for (int32_t i = 1; i < last; ++i) {
+        uint32_t* row = rows[i] + column;
+        const uint32_t* aheadRow = rows[atMost(i + radius + 1, last)] + column;
+        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)] + column;
         for (int g = 0; g < groups; ++g) {
-            const Channels before = splitHalves<ShortLanes>(line.at(g, i));
-            result[g] = divide(total[g]);
-            total[g] = total[g] + result[g] - before;
-            line.set(g, i, joinHalves(result[g]));
+            const Channels before = words(row, g);
+            const Channels result = divide(total[g]);
+            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(result));
+            total[g] = total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
         }
-        if (i == last) {
-            return;
-        }
-        const int32_t ahead = atMost(i + radius + 1, last);
-        const int32_t leaving = atLeast(i - radius, 0);
+    }
+    if (last > 0) {
+        uint32_t* row = rows[last] + column;
         for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + (splitHalves<ShortLanes>(line.at(g, ahead)) -
-                                   splitHalves<ShortLanes>(line.at(g, leaving)));
+            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(divide(total[g])));
         }
     }
 }
 
-// The horizontal pass over whole strips of `groups` x count rows from
-// firstRow on; returns the first row left undone.
-template <typename ShortLanes, int groups>
-int32_t blurShortRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                           int32_t radius, const HalfDivision<ShortLanes>& divide) {
-    return eachRowStrip<typename ShortLanes::Wide, groups>(
-        rows, width, height, firstRow, [radius, &divide](const auto& line, int32_t length) {
-            blurShortLanes<ShortLanes, groups>(line, length, radius, divide);
-        });
+// The horizontal pass without transposing the strip in memory: each block
+// of count columns of a strip's rows is transposed in registers as it is
+// loaded, into a ring of columns on the stack (ring[g][i % ringSize]: the
+// words at column i of group g's rows, as they were before the pass until
+// column i is blurred, its result after), and the results go back to the
+// rows a block at a time, transposed again in registers. The columns left
+// over right of the last full block are gathered and scattered word by
+// word. Every read of the recurrence is a plain load from the ring.
+//
+// At step i the ring must hold every column from the oldest still to be
+// read (i - r, the leftmost result of the window) or written back (at most
+// count - 1 behind i) to the newest loaded (the block holding i + r + 1):
+// ringHolds says whether ringSize columns are enough for the radius.
+constexpr bool ringHolds(int32_t ringSize, int32_t count, int32_t radius) {
+    return radius + count + (radius > count - 1 ? radius : count - 1) + 1 <= ringSize;
+}
+
+// Blurs the `groups` x count rows from strip[0] on, of the given width, in
+// place through a ring of ringSize columns; needs ringHolds.
+template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
+void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
+                          const Division& divide) {
+    using Lanes = typename ShortLanes::Wide;
+    using Vector = typename ShortLanes::Vector;
+    using Channels = HalfChannels<ShortLanes>;
+    constexpr int32_t count = Lanes::count;
+    constexpr int32_t mask = ringSize - 1;
+    static_assert((ringSize & mask) == 0 && ringSize % count == 0, "a ring of whole blocks");
+    const int32_t last = width - 1;
+    const int32_t blockedWidth = width - width % count;
+
+    Vector ring[groups][ringSize];
+    // Columns below `loaded` have been read into the ring, columns below
+    // `stored` written back.
+    int32_t loaded = 0;
+    int32_t stored = 0;
+    const auto loadUpTo = [&](int32_t end) {
+        while (loaded < end) {
+            if (loaded < blockedWidth) {
+                for (int g = 0; g < groups; ++g) {
+                    Lanes::loadColumns(strip + static_cast<ptrdiff_t>(g) * count, loaded,
+                                       &ring[g][loaded & mask]);
+                }
+                loaded += count;
+            } else {
+                for (int g = 0; g < groups; ++g) {
+                    ring[g][loaded & mask] =
+                        Lanes::gatherColumn(strip + static_cast<ptrdiff_t>(g) * count, loaded);
+                }
+                ++loaded;
+            }
+        }
+    };
+    const auto storeUpTo = [&](int32_t end) {
+        for (;;) {
+            if (stored < blockedWidth) {
+                if (stored + count > end) {
+                    return;
+                }
+                for (int g = 0; g < groups; ++g) {
+                    Vector columns[count];
+                    for (int k = 0; k < count; ++k) {
+                        columns[k] = ring[g][(stored + k) & mask];
+                    }
+                    Lanes::storeColumns(strip + static_cast<ptrdiff_t>(g) * count, stored, columns);
+                }
+                stored += count;
+            } else {
+                if (stored >= end) {
+                    return;
+                }
+                for (int g = 0; g < groups; ++g) {
+                    Lanes::scatterColumn(strip + static_cast<ptrdiff_t>(g) * count, stored,
+                                         ring[g][stored & mask]);
+                }
+                ++stored;
+            }
+        }
+    };
+    const auto column = [&](int g, int32_t i) {
+        return splitHalves<ShortLanes>(ring[g][i & mask]);
+    };
+
+    // T(0) and p[0], then T(1), as in blurShortLanes.
+    const int32_t reach = atMost(radius, last);
+    const int32_t firstAhead = atMost(radius + 1, last);
+    loadUpTo(firstAhead + 1);
+    Channels total[groups];
+    for (int g = 0; g < groups; ++g) {
+        const Channels first = column(g, 0);
+        total[g] = timesFactor(first, radius + 1);
+        for (int32_t i = 1; i <= reach; ++i) {
+            total[g] = total[g] + column(g, i);
+        }
+        if (radius > reach) {
+            total[g] = total[g] + timesFactor(column(g, last), radius - reach);
+        }
+        const Channels result = divide(total[g]);
+        ring[g][0] = joinHalves(result);
+        total[g] = total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead);
+    }
+    storeUpTo(1);
+    for (int32_t i = 1; i <= last; ++i) {
+        const int32_t ahead = atMost(i + radius + 1, last);
+        const int32_t leaving = atLeast(i - radius, 0);
+        loadUpTo(ahead + 1);
+        for (int g = 0; g < groups; ++g) {
+            const Channels before = column(g, i);
+            const Channels result = divide(total[g]);
+            ring[g][i & mask] = joinHalves(result);
+            // At i = last this reads the result just written; the sum is
+            // not used again.
+            total[g] = total[g] + result - before + (column(g, ahead) - column(g, leaving));
+        }
+        storeUpTo(i + 1);
+    }
+    storeUpTo(width);
+}
+
+// Whether every one of the `count` rows starts at the same offset within a
+// 4 KiB page, as the rows of a sprite whose pitch is a multiple of 4 KiB
+// do: the same column of all of them then falls into one set of the
+// first-level cache (64 sets of 64-byte lines), and more rows than the set
+// has ways evict each other's lines between a block's load and its write.
+inline bool inOneCacheSet(uint32_t* const* rows, int32_t count) {
+    constexpr uintptr_t setBits = 0xFC0;
+    const uintptr_t set = reinterpret_cast<uintptr_t>(rows[0]) & setBits;
+    for (int32_t k = 1; k < count; ++k) {
+        if ((reinterpret_cast<uintptr_t>(rows[k]) & setBits) != set) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The horizontal pass through the ring over whole strips of `groups` x
+// count rows from firstRow on; returns the first row left undone. A strip
+// of more rows than a set of the first-level cache has ways (eight), all in
+// one set, goes one group at a time (4096 x 4096: about a quarter faster).
+template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
+int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t height,
+                                 int32_t firstRow, int32_t radius, const Division& divide) {
+    constexpr int32_t count = ShortLanes::Wide::count;
+    constexpr int32_t stripHeight = groups * count;
+    constexpr int32_t firstLevelWays = 8;
+    int32_t y = firstRow;
+    for (; height - y >= stripHeight; y += stripHeight) {
+        if (stripHeight > firstLevelWays && inOneCacheSet(rows + y, stripHeight)) {
+            for (int g = 0; g < groups; ++g) {
+                blurShortStripInRing<ShortLanes, 1, ringSize>(
+                    rows + y + static_cast<ptrdiff_t>(g) * count, width, radius, divide);
+            }
+        } else {
+            blurShortStripInRing<ShortLanes, groups, ringSize>(rows + y, width, radius, divide);
+        }
+    }
+    return y;
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
 // firstColumn on; returns the first column left undone.
-template <typename ShortLanes, int groups>
+template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
-                             int32_t firstColumn, int32_t radius,
-                             const HalfDivision<ShortLanes>& divide) {
-    return eachColumnTile<typename ShortLanes::Wide, groups>(
-        rows, width, height, firstColumn, [radius, &divide](const auto& line, int32_t length) {
-            blurShortLanes<ShortLanes, groups>(line, length, radius, divide);
-        });
+                             int32_t firstColumn, int32_t radius, const Division& divide) {
+    constexpr int32_t tileWidth = groups * ShortLanes::Wide::count;
+    int32_t x = firstColumn;
+    for (; width - x >= tileWidth; x += tileWidth) {
+        blurShortColumns<ShortLanes, groups>(rows, x, height, radius, divide);
+    }
+    return x;
 }
 
 }  // namespace

@@ -35,19 +35,41 @@ struct Sse2Lanes {
         rows[2][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 8)));
         rows[3][column] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 12)));
     }
+    // Transposes 4 x 4 words in registers: afterwards words[k] holds lane k
+    // of every vector before, vector j's in lane j.
+    static void transpose(Vector* words) {
+        const Vector low01 = _mm_unpacklo_epi32(words[0], words[1]);
+        const Vector high01 = _mm_unpackhi_epi32(words[0], words[1]);
+        const Vector low23 = _mm_unpacklo_epi32(words[2], words[3]);
+        const Vector high23 = _mm_unpackhi_epi32(words[2], words[3]);
+        words[0] = _mm_unpacklo_epi64(low01, low23);
+        words[1] = _mm_unpackhi_epi64(low01, low23);
+        words[2] = _mm_unpacklo_epi64(high01, high23);
+        words[3] = _mm_unpackhi_epi64(high01, high23);
+    }
+    // Columns column .. column + 3 of rows[0] .. rows[3]: columns[k] holds
+    // column + k, lane j from rows[j].
+    static void loadColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
+        for (int k = 0; k < count; ++k) {
+            columns[k] = load(rows[k] + column);
+        }
+        transpose(columns);
+    }
+    // The reverse of loadColumns (columns is overwritten).
+    static void storeColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
+        transpose(columns);
+        for (int k = 0; k < count; ++k) {
+            store(rows[k] + column, columns[k]);
+        }
+    }
     // Transposes the 4 x 4 words at columns column .. column + 3 of rows[0]
     // .. rows[3] in place.
     static void transposeBlock(uint32_t* const* rows, int32_t column) {
-        const Vector row0 = load(rows[0] + column), row1 = load(rows[1] + column);
-        const Vector row2 = load(rows[2] + column), row3 = load(rows[3] + column);
-        const Vector low01 = _mm_unpacklo_epi32(row0, row1),
-                     high01 = _mm_unpackhi_epi32(row0, row1);
-        const Vector low23 = _mm_unpacklo_epi32(row2, row3),
-                     high23 = _mm_unpackhi_epi32(row2, row3);
-        store(rows[0] + column, _mm_unpacklo_epi64(low01, low23));
-        store(rows[1] + column, _mm_unpackhi_epi64(low01, low23));
-        store(rows[2] + column, _mm_unpacklo_epi64(high01, high23));
-        store(rows[3] + column, _mm_unpackhi_epi64(high01, high23));
+        Vector words[count];
+        loadColumns(rows, column, words);
+        for (int k = 0; k < count; ++k) {
+            store(rows[k] + column, words[k]);
+        }
     }
 
     static Vector blue(Vector words) { return _mm_and_si128(words, _mm_set1_epi32(0xFF)); }
@@ -118,6 +140,10 @@ struct Sse2ShortLanes {
     // shortReciprocal(n), multiplier broadcast to every half.
     static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
         return _mm_srl_epi16(_mm_mulhi_epu16(sum, multiplier), shift);
+    }
+    // The same for a shortReciprocal(n) with addBack.
+    static Vector divideShortAddingBack(Vector sum, Vector multiplier, __m128i shift) {
+        return _mm_srl_epi16(_mm_avg_epu16(_mm_mulhi_epu16(sum, multiplier), sum), shift);
     }
 };
 

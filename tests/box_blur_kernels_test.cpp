@@ -73,10 +73,39 @@ std::string nameOf(BlurPath path) {
     return "?";
 }
 
+// Whether this machine runs the path, by the compiler's own processor
+// check (which asks the system, too, whether it saves the AVX registers),
+// not by the plugin's: a fault in the plugin's check must not hide a path
+// from these tests.
+bool machineRuns(BlurPath path) {
+    switch (path) {
+        case BlurPath::Scalar:
+            return true;
+        case BlurPath::Neon:
+#if defined(__ARM_NEON)
+            return true;
+#else
+            return false;
+#endif
+#if defined(__i386__) || defined(__x86_64__)
+        case BlurPath::Sse2:
+            return true;
+        case BlurPath::Avx2:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") != 0;
+#else
+        case BlurPath::Sse2:
+        case BlurPath::Avx2:
+            return false;
+#endif
+    }
+    return false;
+}
+
 std::vector<BlurPath> runnablePaths() {
     std::vector<BlurPath> paths;
     for (BlurPath path : allPaths) {
-        if (canRunBlurPath(path)) {
+        if (machineRuns(path)) {
             paths.push_back(path);
         }
     }
@@ -102,7 +131,7 @@ void expectPathMatchesOracle(BlurPath path, const Pixels& start, int32_t radius)
     Pixels expected = start;
     literalBoxBlur(expected.rows.data(), expected.width, expected.height, radius);
     Pixels actual = start;
-    boxBlurWith(path, actual.rows.data(), actual.width, actual.height, radius);
+    boxBlurOnRunnablePath(path, actual.rows.data(), actual.width, actual.height, radius);
     EXPECT_EQ(firstDifference(actual, expected), "")
         << nameOf(path) << " path, " << start.width << " x " << start.height << ", radius "
         << radius;
@@ -133,6 +162,41 @@ TEST(BoxBlurPaths, NeonRunsOnEveryArmBuildWithNeon) {
 #endif
 }
 
+// Every path gives the same words, so a wrong choice shows only here: the
+// plugin's own processor check agrees with the compiler's, boxBlur takes
+// AVX2 exactly where the machine has it (SSE2 elsewhere on x86, NEON on
+// ARM builds with NEON), and every radius from 8192 on goes to the scalar
+// path (the vector paths' float division is proven for windows up to
+// 2 * 8191 + 1).
+TEST(BoxBlurPaths, BoxBlurTakesTheFastestPathTheMachineRunsForEachRadius) {
+    for (BlurPath path : allPaths) {
+        EXPECT_EQ(canRunBlurPath(path), machineRuns(path)) << nameOf(path);
+    }
+    const BlurPath vectorPath = machineRuns(BlurPath::Neon)   ? BlurPath::Neon
+                                : machineRuns(BlurPath::Avx2) ? BlurPath::Avx2
+                                : machineRuns(BlurPath::Sse2) ? BlurPath::Sse2
+                                                              : BlurPath::Scalar;
+    EXPECT_EQ(nameOf(fastestBlurPath()), nameOf(vectorPath));
+    struct Case {
+        int32_t radius;
+        BlurPath path;
+    };
+    const Case cases[] = {
+        {0, vectorPath},
+        {1, vectorPath},
+        {maximumShortRadius, vectorPath},
+        {maximumShortRadius + 1, vectorPath},
+        {1000, vectorPath},
+        {8191, vectorPath},
+        {8192, BlurPath::Scalar},
+        {8421505, BlurPath::Scalar},
+        {INT32_MAX, BlurPath::Scalar},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nameOf(boxBlurPath(c.radius)), nameOf(c.path)) << "radius " << c.radius;
+    }
+}
+
 // Widths and heights from 1 to 19 meet every remainder of 8 and 4, with
 // radii from 0 to past both sides.
 TEST(BoxBlurPaths, SmallSpritesOfEveryShapeMatchTheLiteralBlur) {
@@ -156,19 +220,23 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     struct Shape {
         int32_t width, height;
     };
-    const Shape shapes[] = {{1, 300}, {300, 1}, {67, 45}, {128, 24}, {33, 129}, {200, 7}};
+    // 95 = 64 + 16 + 8 + 4 + 3 columns: one of every tile width in turn.
+    const Shape shapes[] = {{1, 300}, {300, 1}, {67, 45}, {128, 24}, {33, 129}, {200, 7}, {95, 33}};
     for (BlurPath path : runnablePaths()) {
         for (const Shape& shape : shapes) {
             Pixels start(shape.width, shape.height);
             start.fill(random);
-            for (int32_t radius : {1, 4, 10, 31, 100, 101, 299, 1000}) {
+            for (int32_t radius : {1, 4, 10, 31, 100, 101, 128, 129, 299, 1000}) {
                 expectPathMatchesOracle(path, start, radius);
             }
         }
         // White lines long enough that partial sums reach past 16 bits, and
         // for the radii summed in 16 bits, the largest sums those can hold
-        // (255 * 201 at radius 100), in every lane of full and partial
-        // strips and tiles (41 = 2 * 16 + 8 + 1 lines).
+        // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and
+        // partial strips and tiles (41 = 2 * 16 + 8 + 1 lines). Lines of 300
+        // and 700 wrap the horizontal pass's rings of 256 and 512 columns,
+        // radii 123 and 124 being the last on the smaller ring and the first
+        // on the larger.
         for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
             Pixels white(shape.width, shape.height);
             white.fill(0xFFFFFFFFu);
@@ -180,9 +248,45 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
                     word |= 0x00E0E0E0u;
                 }
             }
-            for (int32_t radius : {1, 99, 100, 101, 300, 1000}) {
+            for (int32_t radius : {1, 99, 100, 101, 123, 124, 127, 128, 129, 300, 1000}) {
                 expectPathMatchesOracle(path, white, radius);
                 expectPathMatchesOracle(path, bright, radius);
+            }
+        }
+    }
+}
+
+// Rows 4 KiB apart in one block, as in a sprite 1024 words wide: the same
+// column of every row falls into one set of the first-level cache, and the
+// horizontal pass takes such strips one group of lanes at a time. The
+// words between a row's width and the next row are left as they were.
+TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
+    std::mt19937 random(4096);
+    constexpr int32_t pitch = 1024;
+    constexpr int32_t height = 17;
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t width : {1024, 1019}) {
+            std::vector<uint32_t> start(static_cast<size_t>(pitch) * height);
+            for (uint32_t& word : start) {
+                word = static_cast<uint32_t>(random());
+            }
+            for (int32_t radius : {1, 10, 101, 128, 1000}) {
+                std::vector<uint32_t> expected = start, actual = start;
+                std::vector<uint32_t*> expectedRows, actualRows;
+                for (int32_t y = 0; y < height; ++y) {
+                    expectedRows.push_back(expected.data() + static_cast<size_t>(y) * pitch);
+                    actualRows.push_back(actual.data() + static_cast<size_t>(y) * pitch);
+                }
+                literalBoxBlur(expectedRows.data(), width, height, radius);
+                boxBlurOnRunnablePath(path, actualRows.data(), width, height, radius);
+                size_t first = 0;
+                while (first < actual.size() && actual[first] == expected[first]) {
+                    ++first;
+                }
+                EXPECT_EQ(first, actual.size())
+                    << nameOf(path) << ", " << width << " x " << height << " at pitch " << pitch
+                    << ", radius " << radius << ": first difference at column " << first % pitch
+                    << " of row " << first / pitch;
             }
         }
     }
@@ -260,15 +364,21 @@ TEST(BlurReciprocal, DividesExactlyForEveryVectorWindowSize) {
     }
 }
 
-// The 16-bit quotient of the vector paths for small windows, checked for
-// every sum a window of each size can have.
+// The 16-bit quotient of the vector paths for small windows, computed as
+// the lanes do in each form, checked for every sum a window of each size
+// can have; windows above 201 need the added-back form, smaller ones the
+// plain one.
 TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
     for (int32_t n = 2 * minimumShortRadius + 1; n <= maximumShortDivisor; n += 2) {
         const ShortReciprocal reciprocal = shortReciprocal(n);
         ASSERT_GT(reciprocal.multiplier, 0) << n;
         ASSERT_LT(reciprocal.multiplier, 65536) << n;
+        EXPECT_EQ(reciprocal.addBack, n > maximumPlainShortDivisor) << n;
         for (int32_t sum = 0; sum <= 255 * n; ++sum) {
-            const int32_t quotient = (sum * reciprocal.multiplier) >> 16 >> reciprocal.shift;
+            const auto high = static_cast<int32_t>((int64_t{sum} * reciprocal.multiplier) >> 16);
+            const int32_t quotient = reciprocal.addBack
+                                         ? ((high + sum + 1) >> 1) >> reciprocal.shift
+                                         : high >> reciprocal.shift;
             if (quotient != sum / n) {
                 ADD_FAILURE() << "n " << n << ", sum " << sum << ": " << quotient;
                 break;
