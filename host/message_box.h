@@ -7,9 +7,23 @@
 // but the C library. There MessageBoxA is a weak reference that the dynamic
 // loader fills in from the loading process if the process has one (the test
 // programs link a stand-in that records each call) and leaves null
-// otherwise; the About box then shows nothing.
+// otherwise; the About box then shows nothing. An Android game has no
+// editor and no such library either, and its library refers to nothing
+// outside itself: there the About box is compiled to show nothing.
 #ifndef VARNATHE_HOST_MESSAGE_BOX_H
 #define VARNATHE_HOST_MESSAGE_BOX_H
+
+constexpr unsigned int MB_ICONINFORMATION = 0x40;
+
+#if defined(__ANDROID__)
+inline int MessageBoxA(void* /*owner*/, const char* /*text*/, const char* /*caption*/,
+                       unsigned int /*style*/) {
+    return 0;
+}
+inline bool messageBoxAvailable() {
+    return false;
+}
+#else
 
 #if defined(_WIN32)
 #define VARNATHE_WINAPI __stdcall
@@ -18,8 +32,6 @@
 #define VARNATHE_WINAPI
 #define VARNATHE_USER32_IMPORT __attribute__((weak))
 #endif
-
-constexpr unsigned int MB_ICONINFORMATION = 0x40;
 
 // owner: the window the box belongs to (an HWND, possibly null).
 extern "C" VARNATHE_USER32_IMPORT int VARNATHE_WINAPI MessageBoxA(void* owner, const char* text,
@@ -34,5 +46,6 @@ inline bool messageBoxAvailable() {
     return &MessageBoxA != nullptr;
 #endif
 }
+#endif
 
 #endif

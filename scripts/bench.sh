@@ -14,12 +14,17 @@
 #   10 repetitions, interleaved in random order.
 # - blur_timing, built natively and as a 32-bit Windows program run under
 #   wine against VARNATHE.dll: medians and the fastest of many single calls.
+# - blur_path_timing, built for aarch64-linux-gnu and run under
+#   qemu-aarch64 (or $VARNATHE_BENCH_AARCH64): the NEON path against the
+#   scalar path in one run, as a ratio only, since emulated time says
+#   nothing absolute.
 # OpenCV (Debian's libopencv-dev) is installed here when missing: only the
 # benchmark program links it, and nothing else needs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=${1:-${VARNATHE_BENCH_NATIVE:-build/native}}
 windows=${2:-${VARNATHE_BENCH_WINDOWS:-build/windows}}
+aarch64=${VARNATHE_BENCH_AARCH64:-build/bench-aarch64}
 read -r -a configure <<<"${VARNATHE_BENCH_CONFIGURE:-}"
 
 if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q 'install ok installed'; then
@@ -34,6 +39,8 @@ cmake --preset native -B "$native" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/
 cmake --build "$native" --target sprite_benchmarks blur_timing >/dev/null
 cmake --preset windows -B "$windows" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
 cmake --build "$windows" --target blur_timing >/dev/null
+cmake --preset aarch64-linux-gnu -B "$aarch64" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
+cmake --build "$aarch64" --target blur_path_timing >/dev/null
 if ! "$native/bench/sprite_benchmarks" --benchmark_list_tests | grep -q '^CvBlur/'; then
     echo "bench.sh: sprite_benchmarks was built without OpenCV" >&2
     exit 1
@@ -114,3 +121,10 @@ awk -F, -v native="$native_timing" -v windows="$windows_timing" '
         printf "  ReadWalkBehindIntoSprite / its bare baseline calls, stand-in    %7.3f\n",
                time["ReadWalkBehindIntoSprite/0"] / time["BaselineCallLoop/0"]
     }' "$results"
+
+# Under emulation each NEON instruction and each scalar one cost what
+# qemu's translation makes of them, not what a processor takes: the ratio
+# is that of the emulator, shown as such.
+aarch64_timing=$(qemu-aarch64 -L /usr/aarch64-linux-gnu "$aarch64/bench/blur_path_timing")
+echo "Box blur paths on aarch64 under qemu-aarch64 (640 x 360, medians of interleaved calls):"
+awk '{ printf "  radius %-5s scalar / %s %6.3f\n", $2, $4, $8 / $6 }' <<<"$aarch64_timing"

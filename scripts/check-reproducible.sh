@@ -2,9 +2,11 @@
 # Checks that the plugin's shipped libraries are reproducible: two clean
 # builds of the same sources, from two folders with different names (and so
 # different source and build paths), must give VARNATHE.dll (windows) and
-# libagsvarnathe.so (native, linux32) byte for byte the same.
+# libagsvarnathe.so (native, linux32, and the four Android ABIs) byte for byte
+# the same.
 #
-#   scripts/check-reproducible.sh [PRESET...]     (default: windows native linux32)
+#   scripts/check-reproducible.sh [PRESET...]     (default: windows native linux32
+#                                                 and the four android-* presets)
 #
 # The sources are the working tree as it stands: every tracked file with its
 # uncommitted changes, and untracked files that git does not ignore. Each
@@ -16,7 +18,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(windows native linux32)
+[ ${#presets[@]} -gt 0 ] ||
+    presets=(windows native linux32 android-arm64-v8a android-armeabi-v7a android-x86 android-x86_64)
 
 library_of() {
     case $1 in

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, whatever the build and the tests need that this
 # Debian machine lacks. Does nothing when everything is there.
+#
+# The ARM builds are made by clang with Debian's cross C and C++ libraries,
+# not by Debian's cross g++: gcc-multilib, which the 32-bit x86 builds need,
+# conflicts with every cross gcc package, and installing one would remove it.
 set -euo pipefail
 
 packages=(
@@ -11,6 +15,9 @@ packages=(
     libstb-dev nlohmann-json3-dev
     g++-multilib libclang-rt-14-dev clang-tidy cppcheck
     zip unzip
+    lld llvm qemu-user
+    libstdc++-12-dev-arm64-cross libstdc++-12-dev-armel-cross
+    binutils-aarch64-linux-gnu binutils-arm-linux-gnueabi
 )
 
 missing=()

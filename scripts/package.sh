@@ -4,10 +4,12 @@
 #   agsvarnathe.dll                    (the windows build)
 #   Linux/lib32/libagsvarnathe.so      (linux32)
 #   Linux/lib64/libagsvarnathe.so      (native)
+#   Android/plugins/ABI/libagsvarnathe.so  (android-ABI, for arm64-v8a,
+#                                      armeabi-v7a, x86 and x86_64)
 #   Varnathe/README.txt, LICENSE, example-room.asc
 #   Varnathe/SHA256SUMS                every other file's checksum, by its
 #                                      path in the archive
-# The tree is what `cmake --install` of the three builds puts into one
+# The tree is what `cmake --install` of the seven builds puts into one
 # folder. The archive is the same bytes from every build of one commit: the
 # binaries are reproducible, and the entries go in in a fixed order, with
 # fixed permissions and times (the commit's, or SOURCE_DATE_EPOCH) and no
@@ -19,7 +21,8 @@ root=$(pwd)
 build_root=${1:-build}
 scripts/install-deps.sh
 
-for preset in windows native linux32; do
+presets=(windows native linux32 android-arm64-v8a android-armeabi-v7a android-x86 android-x86_64)
+for preset in "${presets[@]}"; do
     cmake --preset "$preset" -B "$build_root/$preset" >/dev/null
     cmake --build "$build_root/$preset" --target varnathe game_maker_guide
 done
@@ -33,7 +36,7 @@ fi
 mkdir -p dist
 stage=$(mktemp -d "$root/dist/.stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
-for preset in windows native linux32; do
+for preset in "${presets[@]}"; do
     cmake --install "$build_root/$preset" --prefix "$stage" >/dev/null
 done
 

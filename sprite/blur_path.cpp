@@ -9,6 +9,12 @@
 
 #include "box_blur_vector.h"
 #endif
+// NEON is part of every arm64-v8a processor and of the armeabi-v7a that
+// Android builds for: a build compiled for it runs it without asking.
+#if defined(__ARM_NEON)
+#define VARNATHE_NEON 1
+#include "box_blur_neon.h"
+#endif
 
 namespace {
 #if defined(VARNATHE_X86)
@@ -39,6 +45,12 @@ bool canRunBlurPath(BlurPath path) {
     switch (path) {
         case BlurPath::Scalar:
             return true;
+        case BlurPath::Neon:
+#if defined(VARNATHE_NEON)
+            return true;
+#else
+            return false;
+#endif
 #if defined(VARNATHE_X86)
         case BlurPath::Sse2:
             return true;
@@ -54,6 +66,9 @@ bool canRunBlurPath(BlurPath path) {
 }
 
 BlurPath fastestBlurPath() {
+    if (canRunBlurPath(BlurPath::Neon)) {
+        return BlurPath::Neon;
+    }
     if (canRunBlurPath(BlurPath::Avx2)) {
         return BlurPath::Avx2;
     }
@@ -86,6 +101,11 @@ void boxBlurOnRunnablePath(BlurPath path, uint32_t* const* rows, int32_t width, 
         return;
     }
     switch (coveringPath(path, radius)) {
+#if defined(VARNATHE_NEON)
+        case BlurPath::Neon:
+            neonBoxBlur(rows, width, height, radius);
+            return;
+#endif
 #if defined(VARNATHE_X86)
         case BlurPath::Avx2:
             avx2BoxBlur(rows, width, height, radius);

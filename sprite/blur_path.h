@@ -11,6 +11,7 @@ enum class BlurPath {
     Scalar,  // portable, any radius
     Sse2,    // four lines at once; every x86 processor the engine runs on
     Avx2,    // eight lines at once, where the processor and system allow
+    Neon,    // four lines at once; ARM builds with NEON
 };
 
 // Whether this build and this processor can run the path. Asks the

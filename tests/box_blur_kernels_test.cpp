@@ -16,6 +16,9 @@
 #include "blur_path.h"
 #include "blur_reciprocal.h"
 #include "box_blur_oracle.h"
+#if defined(__ARM_NEON)
+#include "box_blur_neon.h"
+#endif
 
 namespace {
 
@@ -54,7 +57,7 @@ struct Pixels {
     bool operator==(const Pixels& other) const { return storage == other.storage; }
 };
 
-const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2};
+const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Neon};
 
 std::string nameOf(BlurPath path) {
     switch (path) {
@@ -64,6 +67,8 @@ std::string nameOf(BlurPath path) {
             return "SSE2";
         case BlurPath::Avx2:
             return "AVX2";
+        case BlurPath::Neon:
+            return "NEON";
     }
     return "?";
 }
@@ -76,6 +81,12 @@ bool machineRuns(BlurPath path) {
     switch (path) {
         case BlurPath::Scalar:
             return true;
+        case BlurPath::Neon:
+#if defined(__ARM_NEON)
+            return true;
+#else
+            return false;
+#endif
 #if defined(__i386__) || defined(__x86_64__)
         case BlurPath::Sse2:
             return true;
@@ -131,20 +142,38 @@ TEST(BoxBlurPaths, ScalarAndSse2RunOnEveryX86Build) {
 #if defined(__i386__) || defined(__x86_64__)
     EXPECT_TRUE(canRunBlurPath(BlurPath::Sse2));
     EXPECT_NE(fastestBlurPath(), BlurPath::Scalar);
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Neon));
 #endif
     EXPECT_TRUE(canRunBlurPath(fastestBlurPath()));
 }
 
+// The ARM builds (arm64-v8a, and armeabi-v7a with NEON as Android builds
+// it) run the NEON path and none of the x86 ones.
+TEST(BoxBlurPaths, NeonRunsOnEveryArmBuildWithNeon) {
+#if defined(__ARM_NEON)
+    EXPECT_TRUE(canRunBlurPath(BlurPath::Neon));
+    EXPECT_EQ(fastestBlurPath(), BlurPath::Neon);
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Sse2));
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Avx2));
+#elif defined(__aarch64__) || defined(__arm__)
+    FAIL() << "an ARM build without NEON";
+#else
+    GTEST_SKIP() << "not an ARM build";
+#endif
+}
+
 // Every path gives the same words, so a wrong choice shows only here: the
 // plugin's own processor check agrees with the compiler's, boxBlur takes
-// AVX2 exactly where the machine has it (SSE2 elsewhere on x86), and every
-// radius from 8192 on goes to the scalar path (the vector paths' float
-// division is proven for windows up to 2 * 8191 + 1).
+// AVX2 exactly where the machine has it (SSE2 elsewhere on x86, NEON on
+// ARM builds with NEON), and every radius from 8192 on goes to the scalar
+// path (the vector paths' float division is proven for windows up to
+// 2 * 8191 + 1).
 TEST(BoxBlurPaths, BoxBlurTakesTheFastestPathTheMachineRunsForEachRadius) {
     for (BlurPath path : allPaths) {
         EXPECT_EQ(canRunBlurPath(path), machineRuns(path)) << nameOf(path);
     }
-    const BlurPath vectorPath = machineRuns(BlurPath::Avx2)   ? BlurPath::Avx2
+    const BlurPath vectorPath = machineRuns(BlurPath::Neon)   ? BlurPath::Neon
+                                : machineRuns(BlurPath::Avx2) ? BlurPath::Avx2
                                 : machineRuns(BlurPath::Sse2) ? BlurPath::Sse2
                                                               : BlurPath::Scalar;
     EXPECT_EQ(nameOf(fastestBlurPath()), nameOf(vectorPath));
@@ -357,6 +386,31 @@ TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
         }
     }
 }
+
+#if defined(__ARM_NEON)
+// The NEON path's quotient, (T * multiplier) >> shift, is floor(T / n) for
+// every sum T in 0 .. 255n and every window size the vector paths use. It
+// grows with T, so it is enough that it reaches k at T = k * n and stays
+// below k + 1 at T = k * n + n - 1.
+TEST(NeonReciprocal, DividesExactlyForEveryVectorWindowSize) {
+    int failures = 0;
+    for (int32_t n = 1; n <= maximumVectorDivisor && failures < 5; n += 2) {
+        const NeonReciprocal reciprocal = neonReciprocal(n);
+        ASSERT_GT(reciprocal.multiplier, 0u) << n;
+        for (uint64_t k = 0; k <= 255; ++k) {
+            const uint64_t low = k * static_cast<uint64_t>(n);
+            const uint64_t high = k == 255 ? low : low + n - 1;
+            const uint64_t atLow = (low * reciprocal.multiplier) >> reciprocal.shift;
+            const uint64_t atHigh = (high * reciprocal.multiplier) >> reciprocal.shift;
+            if (atLow != k || atHigh != k) {
+                ADD_FAILURE() << "n " << n << ", k " << k << ": " << atLow << ", " << atHigh;
+                ++failures;
+                break;
+            }
+        }
+    }
+}
+#endif
 
 // The smallest float at or above 1/n: m * n >= 1 and the float below it
 // falls short.

@@ -8,12 +8,14 @@
 # - for a Linux build of a game the editor takes Linux/lib64/NAME (x86-64)
 #   and Linux/lib32/NAME (i386) from its folder, NAME being what the Linux
 #   engine loads for the stored name: ".dll" stripped, "lib" before the rest
-#   and ".so" after it, the case kept.
+#   and ".so" after it, the case kept;
+# - for an Android build it takes Android/plugins/ABI/NAME, ABI being
+#   arm64-v8a, armeabi-v7a, x86 or x86_64 by the library's machine.
 # The plugin's part of the install (the guide and the other documents that
 # every build installs into Varnathe/ are checked with the release archive)
 # must then be that one file, byte for byte the library the build made, and
 # nothing else.
-#   check_install.sh CMAKE windows|linux BUILD_DIR BUILT_LIBRARY
+#   check_install.sh CMAKE windows|linux|android BUILD_DIR BUILT_LIBRARY
 set -euo pipefail
 cmake=$1 kind=$2 build=$3 built=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,6 +43,23 @@ if [ "$kind" = windows ]; then
     [ "$name" = "$lower" ] || fail "$name is not in lower case, as the editor stores it"
     [ "$lower" = "$stored_name" ] || fail "games would store $lower, not $stored_name"
     installed=$prefix/$name
+elif [ "$kind" = android ]; then
+    header=$(llvm-readelf -h "$built")
+    machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
+    case $machine in
+        AArch64) abi=arm64-v8a ;;
+        ARM) abi=armeabi-v7a ;;
+        "Intel 80386") abi=x86 ;;
+        "Advanced Micro Devices X86-64") abi=x86_64 ;;
+        *) fail "$built is for $machine, for which Android has no ABI folder" ;;
+    esac
+    rest=${stored_name%.dll}
+    expected=Android/plugins/$abi/lib$rest.so
+    [ "$files" = "$expected" ] ||
+        fail "expected only $expected to be installed, not: $(tr '\n' ' ' <<<"$files")"
+    [ "$folders" = "$(printf 'Android\nAndroid/plugins\nAndroid/plugins/%s' "$abi")" ] ||
+        fail "folders other than Android/plugins/$abi installed: $(tr '\n' ' ' <<<"$folders")"
+    installed=$prefix/$expected
 else
     header=$(readelf -h "$built")
     class=$(sed -n 's/^ *Class: *//p' <<<"$header")

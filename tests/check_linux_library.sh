@@ -5,7 +5,8 @@
 # - the file is libagsvarnathe.so, the name the engine derives from the
 #   stored agsvarnathe.dll;
 # - it is a shared object of the machine the build is for: x86-64 (ELF64,
-#   AMD x86-64) or i386 (ELF32, Intel 80386);
+#   AMD x86-64) or i386 (ELF32, Intel 80386), or for the builds tested
+#   under emulation AArch64 (ELF64) or ARM (ELF32);
 # - it has no RPATH or RUNPATH, so nothing is found through a folder of the
 #   build machine;
 # - MessageBoxA is a weak undefined symbol, so a process without one loads
@@ -15,7 +16,7 @@
 #   hooks of the start-up files (weak, left null where nothing defines them);
 # - sanitized builds, whose sanitizer run time comes from the loading program:
 #   no NEEDED entry names the stand-in libuser32.so.
-#   check_linux_library.sh shipped|sanitized x86-64|i386 LIBRARY
+#   check_linux_library.sh shipped|sanitized x86-64|i386|AArch64|ARM LIBRARY
 set -euo pipefail
 kind=$1 machine=$2 library=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -25,6 +26,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 case $machine in
     x86-64) class=ELF64 machine_name='Advanced Micro Devices X86-64' ;;
     i386) class=ELF32 machine_name='Intel 80386' ;;
+    AArch64) class=ELF64 machine_name=AArch64 ;;
+    ARM) class=ELF32 machine_name=ARM ;;
     *) fail "unknown machine $machine" ;;
 esac
 header=$(readelf -h "$library")

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Checks the release archive as a game maker gets it: unpacked into an
 # empty folder, it must hold exactly the editor's folder layout (the DLL at
-# the root under the name the editor offers, the Linux libraries where the
-# editor takes them for a Linux build, the documents in Varnathe/), every
+# the root under the name the editor offers, the Linux and Android libraries
+# where the editor takes them for a Linux or an Android build, the
+# documents in Varnathe/), every
 # checksum of Varnathe/SHA256SUMS must hold for exactly the other files,
 # each binary must be built for its machine (read with the toolchains' own
 # tools), and the unpacked libraries themselves must pass the layout test
-# (the Windows one under wine). The guide's script header must be the one
+# (the Windows one under wine, the Android ARM ones under qemu-user through
+# the ARM Linux builds' layout test, the Android x86 ones through the x86
+# Linux builds'). The guide's script header must be the one
 # the unpacked DLL registers with an editor.
 #   check_package.sh ARCHIVE BUILD_ROOT   (BUILD_ROOT holds the windows,
-#                                          native and linux32 builds)
+#                                          native, linux32, aarch64-linux-gnu
+#                                          and arm-linux-gnueabi builds)
 set -euo pipefail
 archive=$(realpath "$1") build_root=$(realpath "$2")
 source_root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +36,11 @@ editor=$work/editor
 mkdir "$editor"
 (cd "$editor" && unzip -q "$archive")
 
-expected_tree='Linux/lib32/libagsvarnathe.so
+expected_tree='Android/plugins/arm64-v8a/libagsvarnathe.so
+Android/plugins/armeabi-v7a/libagsvarnathe.so
+Android/plugins/x86/libagsvarnathe.so
+Android/plugins/x86_64/libagsvarnathe.so
+Linux/lib32/libagsvarnathe.so
 Linux/lib64/libagsvarnathe.so
 Varnathe/LICENSE
 Varnathe/README.txt
@@ -70,6 +78,29 @@ check "Linux/lib32 holds an i386 ELF library" \
 check "Linux/lib64 holds an x86-64 ELF library" \
     elf_is "$editor/Linux/lib64/libagsvarnathe.so" ELF64 "Advanced Micro Devices X86-64"
 
+# The Android libraries by LLVM's readelf, which the toolchain that made them
+# brings: class and machine, and for armeabi-v7a EABI version 5 with
+# soft-float calls.
+android_is() {
+    local library=$1 class=$2 machine=$3 header flags
+    header=$(llvm-readelf -h "$library")
+    grep -q "Class: *$class\$" <<<"$header" && grep -q "Machine: *$machine\$" <<<"$header" &&
+        grep -q "Type: *DYN" <<<"$header" || return 1
+    if [ "$machine" = ARM ]; then
+        flags=$(sed -n 's/^ *Flags: *\(0x[0-9a-f]*\).*/\1/p' <<<"$header")
+        (( (flags >> 24) == 5 && (flags & 0x200) != 0 && (flags & 0x400) == 0 )) || return 1
+    fi
+}
+check "Android/plugins/arm64-v8a holds an AArch64 ELF library" \
+    android_is "$editor/Android/plugins/arm64-v8a/libagsvarnathe.so" ELF64 AArch64
+check "Android/plugins/armeabi-v7a holds an ARM EABI 5 soft-float ELF library" \
+    android_is "$editor/Android/plugins/armeabi-v7a/libagsvarnathe.so" ELF32 ARM
+check "Android/plugins/x86 holds an i386 ELF library" \
+    android_is "$editor/Android/plugins/x86/libagsvarnathe.so" ELF32 "Intel 80386"
+check "Android/plugins/x86_64 holds an x86-64 ELF library" \
+    android_is "$editor/Android/plugins/x86_64/libagsvarnathe.so" ELF64 \
+    "Advanced Micro Devices X86-64"
+
 same_as_source() { cmp "$editor/Varnathe/$1" "$source_root/$2"; }
 check "Varnathe/LICENSE is the licence" same_as_source LICENSE LICENSE
 check "Varnathe/example-room.asc is the example room script" \
@@ -89,6 +120,18 @@ check "the layout test passes against Linux/lib64/libagsvarnathe.so" \
     run_layout "$build_root/native/tests/layout_tests" "$work/run/Linux/lib64/libagsvarnathe.so"
 check "the layout test passes against Linux/lib32/libagsvarnathe.so" \
     run_layout "$build_root/linux32/tests/layout_tests" "$work/run/Linux/lib32/libagsvarnathe.so"
+check "the layout test passes against Android/plugins/arm64-v8a under qemu-aarch64" \
+    run_layout "$build_root/aarch64-linux-gnu/tests/layout_tests" \
+    "$work/run/Android/plugins/arm64-v8a/libagsvarnathe.so" qemu-aarch64 -L /usr/aarch64-linux-gnu
+check "the layout test passes against Android/plugins/armeabi-v7a under qemu-arm" \
+    run_layout "$build_root/arm-linux-gnueabi/tests/layout_tests" \
+    "$work/run/Android/plugins/armeabi-v7a/libagsvarnathe.so" qemu-arm -L /usr/arm-linux-gnueabi
+check "the layout test passes against Android/plugins/x86" \
+    run_layout "$build_root/linux32/tests/layout_tests" \
+    "$work/run/Android/plugins/x86/libagsvarnathe.so"
+check "the layout test passes against Android/plugins/x86_64" \
+    run_layout "$build_root/native/tests/layout_tests" \
+    "$work/run/Android/plugins/x86_64/libagsvarnathe.so"
 check "the layout test passes against agsvarnathe.dll under wine" \
     run_layout "$build_root/windows/tests/layout_tests.exe" \
     "$(winepath -w "$work/run/agsvarnathe.dll")" wine

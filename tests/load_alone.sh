@@ -5,9 +5,12 @@
 # folder or on a search path set for the build can serve its references.
 # load_alone itself must have no search path and must not bring the tests'
 # stand-in libuser32.so.
-#   load_alone.sh LOAD_ALONE_PROGRAM LIBRARY
+# A cross build names the emulator that runs the program (qemu-user).
+#   load_alone.sh LOAD_ALONE_PROGRAM LIBRARY [EMULATOR...]
 set -euo pipefail
 program=$(realpath "$1") library=$(realpath "$2")
+shift 2
+emulator=("$@")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 program_dynamic=$(readelf -d "$program")
@@ -24,5 +27,5 @@ trap 'rm -rf "$folder" "$work"' EXIT
 cp "$library" "$folder/"
 copy=$folder/$(basename "$library")
 cd "$work"
-env -u LD_LIBRARY_PATH -u LD_PRELOAD "$program" "$copy"
+env -u LD_LIBRARY_PATH -u LD_PRELOAD "${emulator[@]}" "$program" "$copy"
 echo "1 passed, 0 failed"
