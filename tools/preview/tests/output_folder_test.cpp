@@ -25,18 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-Outcome runWith(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int exitCode = runPreview(arguments, out, err);
-    return {exitCode, out.str(), err.str()};
-}
-
 // The names the demo room writes, in the order it writes them: eight
 // frames, the blurred frame 0 after frame 0, the contact sheet and the
 // picture of the walk-behind areas.

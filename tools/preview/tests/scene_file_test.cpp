@@ -19,18 +19,6 @@
 namespace {
 using Json = nlohmann::json;
 
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-Outcome runWith(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int exitCode = runPreview(arguments, out, err);
-    return {exitCode, out.str(), err.str()};
-}
-
 size_t filesIn(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::exists(folder, error)) {

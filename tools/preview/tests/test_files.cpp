@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "compose.h"
 #include "path_text.h"
 #include "picture_file.h"
+#include "preview.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -231,4 +233,10 @@ std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height, uint8_t bitD
     png.insert(png.end(), {bitDepth, colourType, 0, 0, 0});
     appendBigEndian(png, 0);  // the chunk's CRC; the header is refused before it matters
     return png;
+}
+
+Outcome runWith(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int exitCode = runPreview(arguments, out, err);
+    return {exitCode, out.str(), err.str()};
 }

@@ -1,5 +1,5 @@
-// Files for the preview's tests: a fresh folder per test, and PNG pictures
-// made in memory.
+// Files for the preview's tests: a fresh folder per test, PNG pictures made
+// in memory, and a run of the program in-process.
 #ifndef VARNATHE_PREVIEW_TESTS_TEST_FILES_H
 #define VARNATHE_PREVIEW_TESTS_TEST_FILES_H
 
@@ -55,5 +55,14 @@ std::vector<uint8_t> palettePng(int32_t width, int32_t height, int bitDepth,
 // that refuses the picture before decoding it.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height, uint8_t bitDepth,
                                    uint8_t colourType);
+
+// What one in-process run of the program gave: its exit code and what it
+// wrote to standard output and standard error.
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+Outcome runWith(const std::vector<std::string>& arguments);
 
 #endif
