@@ -21,20 +21,6 @@ namespace {
 constexpr int32_t benchmarkWidth = 640;
 constexpr int32_t benchmarkHeight = 360;
 
-const char* nameOf(BlurPath path) {
-    switch (path) {
-        case BlurPath::Scalar:
-            return "scalar";
-        case BlurPath::Sse2:
-            return "SSE2";
-        case BlurPath::Avx2:
-            return "AVX2";
-        case BlurPath::Neon:
-            return "NEON";
-    }
-    return "?";
-}
-
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -68,7 +54,7 @@ int main(int argc, char** argv) {
             scalarTimes.push_back(timeOne(BlurPath::Scalar, radius));
         }
         std::printf("radius %d path %s median_us %.1f scalar_median_us %.1f\n", radius,
-                    nameOf(fastest), median(pathTimes), median(scalarTimes));
+                    blurPathName(fastest), median(pathTimes), median(scalarTimes));
     }
     return 0;
 }

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
+#include "lane_columns.h"
+
 namespace {
 
-struct Avx2Lanes {
+struct Avx2Lanes : ColumnBlocks<Avx2Lanes> {
     static constexpr int32_t count = 8;
     using Vector = __m256i;
     using Scale = __m256;
@@ -63,30 +65,6 @@ struct Avx2Lanes {
         for (int k = 0; k < 4; ++k) {
             words[k] = _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x20);
             words[k + 4] = _mm256_permute2x128_si256(quads[k], quads[k + 4], 0x31);
-        }
-    }
-    // Columns column .. column + 7 of rows[0] .. rows[7]: columns[k] holds
-    // column + k, lane j from rows[j].
-    static void loadColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
-        for (int k = 0; k < count; ++k) {
-            columns[k] = load(rows[k] + column);
-        }
-        transpose(columns);
-    }
-    // The reverse of loadColumns (columns is overwritten).
-    static void storeColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
-        transpose(columns);
-        for (int k = 0; k < count; ++k) {
-            store(rows[k] + column, columns[k]);
-        }
-    }
-    // Transposes the 8 x 8 words at columns column .. column + 7 of rows[0]
-    // .. rows[7] in place.
-    static void transposeBlock(uint32_t* const* rows, int32_t column) {
-        Vector words[count];
-        loadColumns(rows, column, words);
-        for (int k = 0; k < count; ++k) {
-            store(rows[k] + column, words[k]);
         }
     }
 

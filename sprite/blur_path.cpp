@@ -41,6 +41,20 @@ bool processorRunsAvx2() {
 #endif
 }  // namespace
 
+const char* blurPathName(BlurPath path) {
+    switch (path) {
+        case BlurPath::Scalar:
+            return "scalar";
+        case BlurPath::Sse2:
+            return "SSE2";
+        case BlurPath::Avx2:
+            return "AVX2";
+        case BlurPath::Neon:
+            return "NEON";
+    }
+    return "?";
+}
+
 bool canRunBlurPath(BlurPath path) {
     switch (path) {
         case BlurPath::Scalar:

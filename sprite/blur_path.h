@@ -14,6 +14,10 @@ enum class BlurPath {
     Neon,    // four lines at once; ARM builds with NEON
 };
 
+// The path's name as tests and timings print it ("scalar", "SSE2", "AVX2",
+// "NEON"): constant text.
+const char* blurPathName(BlurPath path);
+
 // Whether this build and this processor can run the path. Asks the
 // processor on every call; keeps nothing.
 bool canRunBlurPath(BlurPath path);

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+#include "lane_columns.h"
+
 namespace {
 
-struct Sse2Lanes {
+struct Sse2Lanes : ColumnBlocks<Sse2Lanes> {
     static constexpr int32_t count = 4;
     using Vector = __m128i;
     using Scale = __m128;
@@ -46,30 +48,6 @@ struct Sse2Lanes {
         words[1] = _mm_unpackhi_epi64(low01, low23);
         words[2] = _mm_unpacklo_epi64(high01, high23);
         words[3] = _mm_unpackhi_epi64(high01, high23);
-    }
-    // Columns column .. column + 3 of rows[0] .. rows[3]: columns[k] holds
-    // column + k, lane j from rows[j].
-    static void loadColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
-        for (int k = 0; k < count; ++k) {
-            columns[k] = load(rows[k] + column);
-        }
-        transpose(columns);
-    }
-    // The reverse of loadColumns (columns is overwritten).
-    static void storeColumns(uint32_t* const* rows, int32_t column, Vector* columns) {
-        transpose(columns);
-        for (int k = 0; k < count; ++k) {
-            store(rows[k] + column, columns[k]);
-        }
-    }
-    // Transposes the 4 x 4 words at columns column .. column + 3 of rows[0]
-    // .. rows[3] in place.
-    static void transposeBlock(uint32_t* const* rows, int32_t column) {
-        Vector words[count];
-        loadColumns(rows, column, words);
-        for (int k = 0; k < count; ++k) {
-            store(rows[k] + column, words[k]);
-        }
     }
 
     static Vector blue(Vector words) { return _mm_and_si128(words, _mm_set1_epi32(0xFF)); }

@@ -60,17 +60,7 @@ struct Pixels {
 const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Neon};
 
 std::string nameOf(BlurPath path) {
-    switch (path) {
-        case BlurPath::Scalar:
-            return "scalar";
-        case BlurPath::Sse2:
-            return "SSE2";
-        case BlurPath::Avx2:
-            return "AVX2";
-        case BlurPath::Neon:
-            return "NEON";
-    }
-    return "?";
+    return blurPathName(path);
 }
 
 // Whether this machine runs the path, by the compiler's own processor
