@@ -6,12 +6,14 @@
 #include "script_functions.h"
 
 // A script function's address as RegisterScriptFunction takes it.
+// clang-format off
 #define SCRIPT_FUNCTION(name) {#name, reinterpret_cast<void*>(&(name))}
+// clang-format on
 
 const ScriptRegistration scriptRegistrations[] = {
-    SCRIPT_FUNCTION(DrawBoxBlur), SCRIPT_FUNCTION(ReadWalkBehindIntoSprite),
+    SCRIPT_FUNCTION(DrawBoxBlur),     SCRIPT_FUNCTION(ReadWalkBehindIntoSprite),
     SCRIPT_FUNCTION(CalculateThings), SCRIPT_FUNCTION(Objindex),
-    SCRIPT_FUNCTION(Chrindex), SCRIPT_FUNCTION(Walkindex),
+    SCRIPT_FUNCTION(Chrindex),        SCRIPT_FUNCTION(Walkindex),
     SCRIPT_FUNCTION(Baseindex),
 };
 const size_t scriptRegistrationCount = sizeof scriptRegistrations / sizeof scriptRegistrations[0];

@@ -12,7 +12,7 @@
 extern "C" {
 void AGS_CDECL DrawBoxBlur(int32_t spriteD, int32_t radius);
 void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgsprite,
-                                             int32_t walkbehindBaseline);
+                                        int32_t walkbehindBaseline);
 int32_t AGS_CDECL CalculateThings();
 int32_t AGS_CDECL Objindex(int32_t i);
 int32_t AGS_CDECL Chrindex(int32_t i);

@@ -13,7 +13,7 @@ packages=(
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     wine wine32:i386
     libstb-dev nlohmann-json3-dev
-    g++-multilib libclang-rt-14-dev clang-tidy cppcheck
+    g++-multilib libclang-rt-14-dev clang-tidy clang-format cppcheck
     zip unzip
     lld llvm qemu-user
     libstdc++-12-dev-arm64-cross libstdc++-12-dev-armel-cross

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Static analysis of our own code: clang-tidy with the checks of .clang-tidy
+# Static analysis of our own code: the layout of .clang-format over every
+# C++ file in the repository, clang-tidy with the checks of .clang-tidy
 # (every warning an error) and cppcheck, over every source file of host/,
 # things/, sprite/, standin/, tests/, fuzz/, bench/ and tools/, with the
 # compile database of a clang configure in BUILD_DIR. Third-party code
@@ -15,6 +16,12 @@ cmake --preset native -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVARNATHE_BENCHM
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
                      grep -E "^$root/(host|things|sprite|standin|tests|fuzz|bench|tools)/" | sort -u)
 [ ${#files[@]} -gt 0 ] || { echo "no sources in $build/compile_commands.json" >&2; exit 1; }
+
+echo "== clang-format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror || {
+    echo "FAIL: clang-format (run clang-format -i on the files above)" >&2
+    exit 1
+}
 
 echo "== clang-tidy: ${#files[@]} files"
 run-clang-tidy -p "$build" -quiet -j "$(nproc)" "${files[@]}" >"$build/clang-tidy.log" 2>&1 || {

@@ -6,7 +6,8 @@
 AGSBitmap::AGSBitmap(std::string bitmapName, int32_t w, int32_t h, int32_t depth)
     : name(std::move(bitmapName)), width(w), height(h), colourDepth(depth) {
     const size_t rowCount = h > 0 ? static_cast<size_t>(h) : 0;
-    const size_t rowBytes = w > 0 ? static_cast<size_t>(w) * static_cast<size_t>(bytesPerPixel()) : 0;
+    const size_t rowBytes =
+        w > 0 ? static_cast<size_t>(w) * static_cast<size_t>(bytesPerPixel()) : 0;
     rowStorage.assign(rowCount, std::vector<uint8_t>(rowBytes));
     for (auto& row : rowStorage) {
         rows.push_back(row.data());

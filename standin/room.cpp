@@ -4,8 +4,8 @@
 
 AGSBitmap& Room::addSprite(int32_t number, int32_t width, int32_t height, int32_t colourDepth) {
     auto& slot = sprites[number];
-    slot = std::make_unique<AGSBitmap>("sprite " + std::to_string(number), width, height,
-                                       colourDepth);
+    slot =
+        std::make_unique<AGSBitmap>("sprite " + std::to_string(number), width, height, colourDepth);
     return *slot;
 }
 

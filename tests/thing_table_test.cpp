@@ -53,13 +53,19 @@ struct Entry {
 };
 
 std::ostream& operator<<(std::ostream& out, const Entry& entry) {
-    return out << "{" << entry.objIndex << ", " << entry.chrIndex << ", " << entry.walkIndex
-               << ", " << entry.baseline << "}";
+    return out << "{" << entry.objIndex << ", " << entry.chrIndex << ", " << entry.walkIndex << ", "
+               << entry.baseline << "}";
 }
 
-Entry objectEntry(int32_t number, int32_t key) { return {number, -1, -1, key}; }
-Entry characterEntry(int32_t number, int32_t key) { return {-1, number, -1, key}; }
-Entry areaEntry(int32_t area, int32_t key) { return {-1, -1, area, key}; }
+Entry objectEntry(int32_t number, int32_t key) {
+    return {number, -1, -1, key};
+}
+Entry characterEntry(int32_t number, int32_t key) {
+    return {-1, number, -1, key};
+}
+Entry areaEntry(int32_t area, int32_t key) {
+    return {-1, -1, area, key};
+}
 
 // The entries 0 .. count-1, as a script reads them.
 std::vector<Entry> readTable(const ScriptFunctions& script, int32_t count) {
@@ -202,17 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"object over walk-behinds", true, object(1, 0, 0, 200, 2), {}, true, 1200},
         KeyCase{"object other flag bits ignored", true, object(1, 0, 0, 200, 0xFD), {}, true, 200},
         KeyCase{"object negative y", true, object(1, 0, 0, -20), {}, true, -20},
-        KeyCase{"object key wraps at the top", true, object(1, 0, 0, INT32_MAX, 2), {}, true,
+        KeyCase{"object key wraps at the top",
+                true,
+                object(1, 0, 0, INT32_MAX, 2),
+                {},
+                true,
                 INT32_MIN + 999},
         KeyCase{"character in room", false, {}, character(4, 0, 150, 0), true, 150},
         KeyCase{"character own baseline", false, {}, character(4, 30, 150, 0), true, 30},
         KeyCase{"character other room", false, {}, character(5, 0, 150, 0), false, 0},
         KeyCase{"character transparency 100", false, {}, character(4, 0, 150, 100), false, 0},
         KeyCase{"character transparency 99", false, {}, character(4, 0, 150, 99), true, 150},
-        KeyCase{"character over walk-behinds", false, {}, character(4, 0, 150, 0, 0x80), true,
-                1150},
-        KeyCase{"character bit 2 is not its flag", false, {}, character(4, 0, 150, 0, 2), true,
-                150}),
+        KeyCase{
+            "character over walk-behinds", false, {}, character(4, 0, 150, 0, 0x80), true, 1150},
+        KeyCase{
+            "character bit 2 is not its flag", false, {}, character(4, 0, 150, 0, 2), true, 150}),
     [](const ::testing::TestParamInfo<KeyCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {

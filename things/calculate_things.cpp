@@ -21,7 +21,9 @@ constexpr int32_t characterOverWalkBehinds = 0x80;
 constexpr int32_t overWalkBehindsBonus = 1000;
 constexpr int32_t invisible = 100;
 
-int32_t keyOf(int16_t baseline, int32_t y) { return baseline > 0 ? baseline : y; }
+int32_t keyOf(int16_t baseline, int32_t y) {
+    return baseline > 0 ? baseline : y;
+}
 
 // Adds the bonus in 32-bit two's complement arithmetic, so that a y near the
 // top of the range wraps as the host's own 32-bit arithmetic would, instead

@@ -20,7 +20,9 @@ void sortThings(ThingEntry* entries, int32_t count) {
 }
 
 namespace {
-bool inTable(int32_t i) { return i >= 0 && i < thingTableSize; }
+bool inTable(int32_t i) {
+    return i >= 0 && i < thingTableSize;
+}
 }  // namespace
 
 // Objindex(i): the object number of entry i, -1 if it is not an object.

@@ -12,6 +12,10 @@ int MessageBoxA(void* owner, const char* text, const char* caption, unsigned int
     return idOk;
 }
 
-int standinMessageBoxCount() { return callCount; }
+int standinMessageBoxCount() {
+    return callCount;
+}
 
-MessageBoxCall standinLastMessageBox() { return lastCall; }
+MessageBoxCall standinLastMessageBox() {
+    return lastCall;
+}
