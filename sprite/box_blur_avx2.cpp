@@ -1,17 +1,20 @@
 // The AVX2 path: strips of sixteen rows as two groups of eight lanes (one
-// group on 32-bit x86, but for the 16-bit rows), then single groups of eight and of four (SSE2
-// instructions), the rest on the scalar path; columns in tiles of 64 (eight
-// groups), then 16 (two groups), 8 and 4, the rest on the scalar path. For
-// radii 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h,
-// the rows through a ring of columns), for other radii in 32 bits per
-// channel (box_blur_lanes.h). This file alone is compiled for AVX2, and
-// only runs when canRunBlurPath allows it.
+// group on 32-bit x86, but for the 16-bit rows), then single groups of
+// eight and of four (SSE2 instructions), the rest on the scalar path;
+// columns in tiles of 64 (eight groups), then 16 (two groups), 8 and 4, the
+// rest on the scalar path. For radii 1 to 128 the lanes sum in 16-bit
+// halves (box_blur_short_lanes.h): the rows go through a ring of columns,
+// and the tiles of 64 columns run a row at a time, the rows blurred just
+// ahead of them. Other radii sum in 32 bits per channel (box_blur_lanes.h).
+// This file alone is compiled for AVX2, and only runs when canRunBlurPath
+// allows it.
 #include "avx2_lanes.h"
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
 #include "box_blur_scalar.h"
 #include "box_blur_short_lanes.h"
 #include "box_blur_vector.h"
+#include "column_tiles_by_rows.h"
 #include "sse2_lanes.h"
 
 namespace {
@@ -29,12 +32,18 @@ constexpr int wideGroups = 2;
 // from memory where a narrower tile would touch one line per row: on
 // sprites larger than the last-level cache this nearly halves the time.
 constexpr int tileGroups = 8;
+// The vertical pass runs a row at a time over the first 64 tiles (4096
+// columns), the horizontal pass 16 rows ahead of it: for radii 1 to 128 on
+// every sprite (32 KiB of sums on the stack), for other radii on sprites
+// larger than the cache (48 KiB).
+constexpr int32_t maximumTiles = 64;
+constexpr int32_t rowChunk = 16;
 
 // The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
-// hold radii up to 123 for eight lanes, 512 every short radius. At most
+// hold radii up to 120 for eight lanes, 512 every short radius. At most
 // 16 KiB of stack: two groups of 256 columns of 32 bytes, or one of 512.
-// Two groups of lanes there on every build: the ring keeps the columns in
-// memory, so the second group's sums fit in registers even on 32-bit x86.
+// Two groups of lanes there on every build: on 32-bit x86 the compiler
+// keeps their sums on the stack, yet one group at a time was no faster.
 constexpr int ringGroups = 2;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
@@ -46,13 +55,23 @@ static_assert(!ringHolds(smallRing, 8, maximumShortRadius) &&
 template <typename WideDivision, typename NarrowDivision>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const WideDivision& wide, const NarrowDivision& narrow) {
-    int32_t rowsDone = blurRowStrips<Avx2Lanes, wideGroups>(rows, width, height, 0, radius, wide);
-    rowsDone = blurRowStrips<Avx2Lanes, 1>(rows, width, height, rowsDone, radius, wide);
-    rowsDone = blurRowStrips<Sse2Lanes, 1>(rows, width, height, rowsDone, radius, narrow);
-    scalarBlurRows(rows, width, rowsDone, height, radius);
-
-    int32_t columnsDone =
-        blurColumnTiles<Avx2Lanes, tileGroups>(rows, width, height, 0, radius, wide);
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t rowsDone =
+            blurRowStrips<Avx2Lanes, wideGroups>(rows, width, to, from, radius, wide);
+        rowsDone = blurRowStrips<Avx2Lanes, 1>(rows, width, to, rowsDone, radius, wide);
+        rowsDone = blurRowStrips<Sse2Lanes, 1>(rows, width, to, rowsDone, radius, narrow);
+        scalarBlurRows(rows, width, rowsDone, to, radius);
+    };
+    int32_t columnsDone = 0;
+    if (largerThanCache(width, height)) {
+        const LaneColumnTile<Avx2Lanes, tileGroups, WideDivision> tile{wide};
+        columnsDone = blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile,
+                                                           rowChunk, blurRows);
+    } else {
+        blurRows(0, height);
+    }
+    columnsDone =
+        blurColumnTiles<Avx2Lanes, tileGroups>(rows, width, height, columnsDone, radius, wide);
     columnsDone =
         blurColumnTiles<Avx2Lanes, wideGroups>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Avx2Lanes, 1>(rows, width, height, columnsDone, radius, wide);
@@ -66,22 +85,24 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
     const HalfDivision<Avx2ShortLanes, addBack> wide(reciprocal);
     const HalfDivision<Sse2ShortLanes, addBack> narrow(reciprocal);
 
-    int32_t rowsDone = 0;
-    if (ringHolds(smallRing, Avx2Lanes::count, radius)) {
-        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, ringGroups, smallRing>(
-            rows, width, height, 0, radius, wide);
-        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, smallRing>(rows, width, height,
-                                                                          rowsDone, radius, wide);
-    } else {
-        rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, largeRing>(rows, width, height, 0,
-                                                                          radius, wide);
-    }
-    rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(rows, width, height, rowsDone,
-                                                                      radius, narrow);
-    scalarBlurRows(rows, width, rowsDone, height, radius);
-
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t rowsDone = from;
+        if (ringHolds(smallRing, Avx2Lanes::count, radius)) {
+            rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, ringGroups, smallRing>(
+                rows, width, to, rowsDone, radius, wide);
+            rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, smallRing>(
+                rows, width, to, rowsDone, radius, wide);
+        } else {
+            rowsDone = blurShortRowStripsInRing<Avx2ShortLanes, 1, largeRing>(
+                rows, width, to, rowsDone, radius, wide);
+        }
+        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(rows, width, to, rowsDone,
+                                                                          radius, narrow);
+        scalarBlurRows(rows, width, rowsDone, to, radius);
+    };
+    const ShortColumnTile<Avx2ShortLanes, tileGroups, decltype(wide)> tile{wide};
     int32_t columnsDone =
-        blurShortColumnTiles<Avx2ShortLanes, tileGroups>(rows, width, height, 0, radius, wide);
+        blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile, rowChunk, blurRows);
     columnsDone = blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, columnsDone,
                                                                    radius, wide);
     columnsDone =

@@ -11,6 +11,10 @@
 // modulo 2^16 within each half; the window sums of blue, green and red
 // never leave 0 .. 2^16 - 1, so every sum that is divided is exact.
 //
+// The horizontal pass runs through a ring of columns (blurShortStripInRing),
+// the vertical pass a tile of columns at a time (blurShortColumns) or a row
+// at a time across many tiles (ShortColumnTile, for column_tiles_by_rows.h).
+//
 // A `ShortLanes` type (sse2_lanes.h, avx2_lanes.h) supplies the 16-bit
 // operations over the lanes of `ShortLanes::Wide`, the 32-bit lane type
 // whose columns (ColumnTiles) and ring of columns it runs on.
@@ -82,43 +86,56 @@ typename ShortLanes::Vector joinHalves(HalfChannels<ShortLanes> means) {
     return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
 }
 
-// Blurs the columns column .. column + groups x count - 1 of the `height`
-// rows in place (the vertical pass; the recurrence of blurLanes), groups
-// interleaved. Each step takes the pointers to the rows it reads and
-// writes once for all groups: a store through a vector may alias the row
-// table, so the table would be read again after every store otherwise.
+// The vertical pass (the recurrence of blurLanes) over a tile of columns
+// column .. column + groups x count - 1, in the three pieces that
+// blurRowsAndColumnTiles (column_tiles_by_rows.h) takes, so that it can run a
+// tile at a time (blurShortColumns) or a row at a time across many tiles.
+// Sums holds the groups' window sums between the pieces. Each piece takes
+// the pointers to the rows it reads and writes once for all groups: a store
+// through a vector may alias the row table, so the table would be read
+// again after every store otherwise.
 template <typename ShortLanes, int groups, typename Division>
-void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
-                      const Division& divide) {
+struct ShortColumnTile {
     using Lanes = typename ShortLanes::Wide;
     using Channels = HalfChannels<ShortLanes>;
-    constexpr int32_t count = Lanes::count;
-    const auto words = [](const uint32_t* row, int g) {
-        return splitHalves<ShortLanes>(Lanes::load(row + static_cast<ptrdiff_t>(g) * count));
+    static constexpr int32_t count = Lanes::count;
+    static constexpr int32_t width = groups * count;
+    struct Sums {
+        Channels total[groups];
     };
-    const int32_t last = height - 1;
-    const int32_t reach = atMost(radius, last);
 
-    Channels total[groups];
-    Channels first[groups];
-    const uint32_t* top = rows[0] + column;
-    for (int g = 0; g < groups; ++g) {
-        first[g] = words(top, g);
-        total[g] = timesFactor(first[g], radius + 1);
+    const Division& divide;
+
+    static Channels words(const uint32_t* at, int g) {
+        return splitHalves<ShortLanes>(Lanes::load(at + static_cast<ptrdiff_t>(g) * count));
     }
-    for (int32_t i = 1; i <= reach; ++i) {
-        const uint32_t* row = rows[i] + column;
+
+    // T(0), the result at row 0, then T(1). Reads rows 0 .. min(radius + 1,
+    // last), and the last row.
+    void begin(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
+               Sums& sums) const {
+        const int32_t last = height - 1;
+        const int32_t reach = atMost(radius, last);
+        Channels* total = sums.total;
+
+        Channels first[groups];
+        const uint32_t* top = rows[0] + column;
         for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + words(row, g);
+            first[g] = words(top, g);
+            total[g] = timesFactor(first[g], radius + 1);
         }
-    }
-    if (radius > reach) {
-        const uint32_t* bottom = rows[last] + column;
-        for (int g = 0; g < groups; ++g) {
-            total[g] = total[g] + timesFactor(words(bottom, g), radius - reach);
+        for (int32_t i = 1; i <= reach; ++i) {
+            const uint32_t* row = rows[i] + column;
+            for (int g = 0; g < groups; ++g) {
+                total[g] = total[g] + words(row, g);
+            }
         }
-    }
-    {
+        if (radius > reach) {
+            const uint32_t* bottom = rows[last] + column;
+            for (int g = 0; g < groups; ++g) {
+                total[g] = total[g] + timesFactor(words(bottom, g), radius - reach);
+            }
+        }
         uint32_t* row = rows[0] + column;
         const uint32_t* aheadRow = rows[atMost(radius + 1, last)] + column;
         for (int g = 0; g < groups; ++g) {
@@ -129,22 +146,46 @@ void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int
                 total[g] + timesFactor(result - first[g], radius) - first[g] + words(aheadRow, g);
         }
     }
-    for (int32_t i = 1; i < last; ++i) {
-        uint32_t* row = rows[i] + column;
-        const uint32_t* aheadRow = rows[atMost(i + radius + 1, last)] + column;
-        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)] + column;
+
+    // Step i, 0 < i < last: the result at `row` (row i), then T(i + 1), from
+    // the rows min(i + r + 1, last) and max(i - r, 0); every pointer is at
+    // the tile's first column.
+    void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
+              Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
             const Channels before = words(row, g);
-            const Channels result = divide(total[g]);
+            const Channels result = divide(sums.total[g]);
             Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(result));
-            total[g] = total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
+            sums.total[g] =
+                sums.total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
         }
     }
-    if (last > 0) {
-        uint32_t* row = rows[last] + column;
+
+    // The result at the last row (`row`, at the tile's first column), for a
+    // height above 1.
+    void end(uint32_t* row, const Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(divide(total[g])));
+            Lanes::store(row + static_cast<ptrdiff_t>(g) * count,
+                         joinHalves(divide(sums.total[g])));
         }
+    }
+};
+
+// Blurs the columns column .. column + groups x count - 1 of the `height`
+// rows in place, groups interleaved.
+template <typename ShortLanes, int groups, typename Division>
+void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
+                      const Division& divide) {
+    const ShortColumnTile<ShortLanes, groups, Division> tile{divide};
+    const int32_t last = height - 1;
+    typename decltype(tile)::Sums sums;
+    tile.begin(rows, column, height, radius, sums);
+    for (int32_t i = 1; i < last; ++i) {
+        tile.step(rows[i] + column, rows[atMost(i + radius + 1, last)] + column,
+                  rows[atLeast(i - radius, 0)] + column, sums);
+    }
+    if (last > 0) {
+        tile.end(rows[last] + column, sums);
     }
 }
 
@@ -157,12 +198,14 @@ void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int
 // over right of the last full block are gathered and scattered word by
 // word. Every read of the recurrence is a plain load from the ring.
 //
-// At step i the ring must hold every column from the oldest still to be
-// read (i - r, the leftmost result of the window) or written back (at most
-// count - 1 behind i) to the newest loaded (the block holding i + r + 1):
+// The steps run in stretches of at most count columns, from the column
+// after a block's end (s) to the next block's end; each loads what its
+// last step reads first. So the ring must hold every column from the
+// oldest still to be read (s - r, the leftmost result of the window) or
+// written back (s) to the newest loaded (the block holding s + count + r):
 // ringHolds says whether ringSize columns are enough for the radius.
 constexpr bool ringHolds(int32_t ringSize, int32_t count, int32_t radius) {
-    return radius + count + (radius > count - 1 ? radius : count - 1) + 1 <= ringSize;
+    return 2 * radius + 2 * count <= ringSize;
 }
 
 // Blurs the `groups` x count rows from strip[0] on, of the given width, in
@@ -250,19 +293,33 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         total[g] = total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead);
     }
     storeUpTo(1);
-    for (int32_t i = 1; i <= last; ++i) {
-        const int32_t ahead = atMost(i + radius + 1, last);
-        const int32_t leaving = atLeast(i - radius, 0);
-        loadUpTo(ahead + 1);
+    // The steps run in stretches that end where a block does: each stretch
+    // first loads every column its steps read, and writes back the blocks
+    // it finishes only afterwards, so that no transpose comes between two
+    // steps and the sums stay in registers through the stretch.
+    for (int32_t i = 1; i <= last;) {
+        const int32_t end = atMost((i | (count - 1)) + 1, width);
+        loadUpTo(atMost(end + radius, last) + 1);
+        Channels sums[groups];
         for (int g = 0; g < groups; ++g) {
-            const Channels before = column(g, i);
-            const Channels result = divide(total[g]);
-            ring[g][i & mask] = joinHalves(result);
-            // At i = last this reads the result just written; the sum is
-            // not used again.
-            total[g] = total[g] + result - before + (column(g, ahead) - column(g, leaving));
+            sums[g] = total[g];
         }
-        storeUpTo(i + 1);
+        for (; i < end; ++i) {
+            const int32_t ahead = atMost(i + radius + 1, last);
+            const int32_t leaving = atLeast(i - radius, 0);
+            for (int g = 0; g < groups; ++g) {
+                const Channels before = column(g, i);
+                const Channels result = divide(sums[g]);
+                ring[g][i & mask] = joinHalves(result);
+                // At i = last this reads the result just written; the sum
+                // is not used again.
+                sums[g] = sums[g] + result - before + (column(g, ahead) - column(g, leaving));
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            total[g] = sums[g];
+        }
+        storeUpTo(end);
     }
     storeUpTo(width);
 }

@@ -1,28 +1,47 @@
 // The SSE2 path: strips of eight rows as two groups of four lanes (one on
-// 32-bit x86, but for the 16-bit rows), then single groups, the rest on the scalar path; columns in
-// tiles of 64 (sixteen groups, see box_blur_avx2.cpp), then 8 and 4, the
-// rest on the scalar path. For radii 1 to 128 the lanes sum in 16-bit
-// halves (box_blur_short_lanes.h, the rows through a ring of columns), for
-// other radii in 32 bits per channel (box_blur_lanes.h).
+// 32-bit x86, but for the 16-bit rows), then single groups, the rest on the
+// scalar path; columns in tiles of 64 (sixteen groups, see
+// box_blur_avx2.cpp), then 8 and 4, the rest on the scalar path. For radii
+// 1 to 128 the lanes sum in 16-bit halves (box_blur_short_lanes.h): the
+// rows go through a ring of columns, and the tiles of 64 columns run a row
+// at a time, the rows blurred just ahead of them. Other radii sum in 32
+// bits per channel (box_blur_lanes.h).
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
 #include "box_blur_scalar.h"
 #include "box_blur_short_lanes.h"
 #include "box_blur_vector.h"
+#include "column_tiles_by_rows.h"
 #include "sse2_lanes.h"
 
 namespace {
 // 64 columns: whole lines of memory from each row at every step.
 constexpr int tileGroups = 16;
+// The vertical pass runs a row at a time over the first 64 tiles (4096
+// columns), the horizontal pass 16 rows ahead of it: for radii 1 to 128 on
+// every sprite (32 KiB of sums on the stack), for other radii on sprites
+// larger than the cache (48 KiB).
+constexpr int32_t maximumTiles = 64;
+constexpr int32_t rowChunk = 16;
 
 template <typename Division>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const Division& divide) {
-    int32_t rowsDone = blurRowStrips<Sse2Lanes, 2>(rows, width, height, 0, radius, divide);
-    rowsDone = blurRowStrips<Sse2Lanes, 1>(rows, width, height, rowsDone, radius, divide);
-    scalarBlurRows(rows, width, rowsDone, height, radius);
-    int32_t columnsDone =
-        blurColumnTiles<Sse2Lanes, tileGroups>(rows, width, height, 0, radius, divide);
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t rowsDone = blurRowStrips<Sse2Lanes, 2>(rows, width, to, from, radius, divide);
+        rowsDone = blurRowStrips<Sse2Lanes, 1>(rows, width, to, rowsDone, radius, divide);
+        scalarBlurRows(rows, width, rowsDone, to, radius);
+    };
+    int32_t columnsDone = 0;
+    if (largerThanCache(width, height)) {
+        const LaneColumnTile<Sse2Lanes, tileGroups, Division> tile{divide};
+        columnsDone = blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile,
+                                                           rowChunk, blurRows);
+    } else {
+        blurRows(0, height);
+    }
+    columnsDone =
+        blurColumnTiles<Sse2Lanes, tileGroups>(rows, width, height, columnsDone, radius, divide);
     columnsDone = blurColumnTiles<Sse2Lanes, 2>(rows, width, height, columnsDone, radius, divide);
     columnsDone = blurColumnTiles<Sse2Lanes, 1>(rows, width, height, columnsDone, radius, divide);
     scalarBlurColumns(rows, height, columnsDone, width, radius);
@@ -37,10 +56,10 @@ constexpr int shortGroups = 2;
 #endif
 
 // The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
-// hold radii up to 125 for four lanes, 512 every short radius; at most
+// hold radii up to 124 for four lanes, 512 every short radius; at most
 // 16 KiB of stack (two groups of 512 columns of 16 bytes).
-// Two groups of lanes on every build: the ring keeps the columns in memory,
-// so the second group's sums fit in registers even on 32-bit x86.
+// Two groups of lanes there on every build: on 32-bit x86 the compiler
+// keeps their sums on the stack, yet one group at a time was no faster.
 constexpr int ringGroups = 2;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
@@ -52,22 +71,24 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
                  ShortReciprocal reciprocal) {
     const HalfDivision<Sse2ShortLanes, addBack> lanes(reciprocal);
 
-    int32_t rowsDone = 0;
-    if (ringHolds(smallRing, Sse2Lanes::count, radius)) {
-        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, ringGroups, smallRing>(
-            rows, width, height, 0, radius, lanes);
-        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, smallRing>(rows, width, height,
-                                                                          rowsDone, radius, lanes);
-    } else {
-        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, ringGroups, largeRing>(
-            rows, width, height, 0, radius, lanes);
-        rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(rows, width, height,
-                                                                          rowsDone, radius, lanes);
-    }
-    scalarBlurRows(rows, width, rowsDone, height, radius);
-
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t rowsDone = from;
+        if (ringHolds(smallRing, Sse2Lanes::count, radius)) {
+            rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, ringGroups, smallRing>(
+                rows, width, to, rowsDone, radius, lanes);
+            rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, smallRing>(
+                rows, width, to, rowsDone, radius, lanes);
+        } else {
+            rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, ringGroups, largeRing>(
+                rows, width, to, rowsDone, radius, lanes);
+            rowsDone = blurShortRowStripsInRing<Sse2ShortLanes, 1, largeRing>(
+                rows, width, to, rowsDone, radius, lanes);
+        }
+        scalarBlurRows(rows, width, rowsDone, to, radius);
+    };
+    const ShortColumnTile<Sse2ShortLanes, tileGroups, decltype(lanes)> tile{lanes};
     int32_t columnsDone =
-        blurShortColumnTiles<Sse2ShortLanes, tileGroups>(rows, width, height, 0, radius, lanes);
+        blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile, rowChunk, blurRows);
     columnsDone = blurShortColumnTiles<Sse2ShortLanes, shortGroups>(rows, width, height,
                                                                     columnsDone, radius, lanes);
     columnsDone =

@@ -224,9 +224,9 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
         // for the radii summed in 16 bits, the largest sums those can hold
         // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and
         // partial strips and tiles (41 = 2 * 16 + 8 + 1 lines). Lines of 300
-        // and 700 wrap the horizontal pass's rings of 256 and 512 columns,
-        // radii 123 and 124 being the last on the smaller ring and the first
-        // on the larger.
+        // and 700 wrap the horizontal pass's rings of 256 and 512 columns:
+        // with eight lanes radii 120 and 121 are the last on the smaller ring
+        // and the first on the larger, with four lanes 124 and 125.
         for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
             Pixels white(shape.width, shape.height);
             white.fill(0xFFFFFFFFu);
@@ -238,10 +238,50 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
                     word |= 0x00E0E0E0u;
                 }
             }
-            for (int32_t radius : {1, 99, 100, 101, 123, 124, 127, 128, 129, 300, 1000}) {
+            for (int32_t radius : {1, 99, 100, 101, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
                 expectPathMatchesOracle(path, white, radius);
                 expectPathMatchesOracle(path, bright, radius);
             }
+        }
+    }
+}
+
+// Wider than the vertical pass takes a row at a time (4096 columns), with
+// every narrower tile width left over (4191 = 4096 + 64 + 16 + 8 + 4 + 3),
+// over several chunks of rows that the horizontal pass runs ahead of it
+// and a few rows left over (37 = 2 * 16 + 5): radius 17 reads ahead into
+// the next chunk, 128 past the last row.
+TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
+    std::mt19937 random(4191);
+    for (BlurPath path : runnablePaths()) {
+        Pixels start(4191, 37);
+        start.fill(random);
+        for (int32_t radius : {1, 17, 128, 129}) {
+            expectPathMatchesOracle(path, start, radius);
+        }
+    }
+}
+
+// A sprite of more than 2^22 words (16 MiB), on which the radii above 128
+// also run the vertical pass a row at a time, wider than the 4096 columns
+// it takes so: too large for the literal blur, so every other path is held
+// to the scalar path, which the tests above hold to the literal blur.
+TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
+    std::mt19937 random(4100);
+    Pixels start(4100, 1025);
+    start.fill(random);
+    for (int32_t radius : {17, 129, 1000}) {
+        Pixels expected = start;
+        boxBlurOnRunnablePath(BlurPath::Scalar, expected.rows.data(), expected.width,
+                              expected.height, radius);
+        for (BlurPath path : runnablePaths()) {
+            if (path == BlurPath::Scalar) {
+                continue;
+            }
+            Pixels actual = start;
+            boxBlurOnRunnablePath(path, actual.rows.data(), actual.width, actual.height, radius);
+            EXPECT_EQ(firstDifference(actual, expected), "")
+                << nameOf(path) << " path, 4100 x 1025, radius " << radius;
         }
     }
 }

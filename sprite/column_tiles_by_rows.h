@@ -1,0 +1,108 @@
+// The two passes of the box blur run together, so that a sprite larger
+// than the cache is read from memory and written back once instead of
+// twice: the vertical pass runs a row at a time across the tiles of many
+// columns, and the horizontal pass runs just ahead of it (RowsAhead), a
+// chunk of rows at a time. Both passes give the words they give alone: a
+// column's vertical pass reads only rows the horizontal pass has finished,
+// and writes only rows it has finished too.
+//
+// A `Tile` type (box_blur_short_lanes.h, box_blur_lanes.h) supplies the
+// vertical pass of one tile of columns in three pieces:
+//   Tile::width    the tile's columns
+//   Tile::Sums     the window sums kept between the pieces
+//   begin(rows, column, height, radius, sums)
+//                  T(0), the result at row 0, then T(1), reading rows
+//                  0 .. min(radius + 1, last) and the last row
+//   step(row, aheadRow, leavingRow, sums)
+//                  the result at row i (0 < i < last) and T(i + 1), from
+//                  rows min(i + r + 1, last) and max(i - r, 0), each
+//                  pointer at the tile's first column
+//   end(row, sums) the result at the last row, for a height above 1
+#ifndef VARNATHE_SPRITE_COLUMN_TILES_BY_ROWS_H
+#define VARNATHE_SPRITE_COLUMN_TILES_BY_ROWS_H
+
+#include <cstdint>
+
+#include "box_blur_lanes.h"
+
+namespace {
+
+// Whether a sprite is larger than the last-level caches of the processors
+// the engine runs on (16 MiB: 2^22 words), so that a vertical pass that
+// rereads rows it could have kept (LaneColumnTile) still gains by running
+// with the horizontal pass.
+inline bool largerThanCache(int32_t width, int32_t height) {
+    constexpr int64_t cacheWords = int64_t{1} << 22;
+    return static_cast<int64_t>(width) * height > cacheWords;
+}
+
+// The horizontal pass run just ahead of blurRowsAndColumnTiles: asked for
+// rows 0 .. end - 1, it blurs the rows not yet done through blurRows(from,
+// to), in chunks of `chunk` rows (a multiple of every strip's height, so
+// that only the last chunk has rows left over for narrower strips).
+template <typename BlurRows>
+class RowsAhead {
+public:
+    RowsAhead(int32_t height, int32_t chunk, const BlurRows& blurRows)
+        : height(height), chunk(chunk), blurRows(blurRows) {}
+
+    void operator()(int32_t end) {
+        while (done < end) {
+            const int32_t to = atMost(done + chunk, height);
+            blurRows(done, to);
+            done = to;
+        }
+    }
+
+private:
+    int32_t height, chunk;
+    const BlurRows& blurRows;
+    int32_t done = 0;
+};
+
+// Both passes together: the horizontal pass over every row (blurRows(from,
+// to), run ahead of the vertical pass in chunks of rowChunk rows), and the
+// vertical pass over the first whole tiles of the sprite, at most
+// maximumTiles of them, a row at a time across all of them: each row is
+// read once for every tile while it is still in the cache, where a tile at
+// a time reads the whole sprite once per tile. Each row is blurred
+// horizontally just before the vertical pass first reads it. Returns the
+// first column whose vertical pass is left to the caller. The tiles' sums
+// take maximumTiles x sizeof(Tile::Sums) of stack.
+template <int32_t maximumTiles, typename Tile, typename BlurRows>
+int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                               const Tile& tile, int32_t rowChunk, const BlurRows& blurRows) {
+    RowsAhead<BlurRows> rowsAhead(height, rowChunk, blurRows);
+    const int32_t tiles = atMost(width / Tile::width, maximumTiles);
+    const int32_t last = height - 1;
+    typename Tile::Sums sums[maximumTiles];
+
+    // Rows 0 .. min(r + 1, last), and the last row where r > last.
+    rowsAhead(atMost(radius + 1, last) + 1);
+    for (int32_t t = 0; t < tiles; ++t) {
+        tile.begin(rows, t * Tile::width, height, radius, sums[t]);
+    }
+    for (int32_t i = 1; i < last; ++i) {
+        const int32_t ahead = atMost(i + radius + 1, last);
+        rowsAhead(ahead + 1);
+        uint32_t* row = rows[i];
+        const uint32_t* aheadRow = rows[ahead];
+        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)];
+        for (int32_t t = 0; t < tiles; ++t) {
+            const int32_t column = t * Tile::width;
+            tile.step(row + column, aheadRow + column, leavingRow + column, sums[t]);
+        }
+    }
+    if (last > 0) {
+        uint32_t* row = rows[last];
+        for (int32_t t = 0; t < tiles; ++t) {
+            tile.end(row + t * Tile::width, sums[t]);
+        }
+    }
+    rowsAhead(height);
+    return tiles * Tile::width;
+}
+
+}  // namespace
+
+#endif
