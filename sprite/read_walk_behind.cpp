@@ -12,6 +12,12 @@
 // three bitmaps have in common is visited. Nothing is copied, and no rows
 // are taken, when a bitmap is missing, a sprite is not 32-bit or the mask is
 // not 8-bit.
+//
+// The baseline questions are most of the work: one call into the engine
+// for every pixel in an area. The loop around them is kept lean so that
+// little else waits behind a call: sixteen pixels a turn (fewer loop
+// branches between calls), and the copy's destination chosen without a
+// branch on the answer.
 #include <cstdint>
 
 #include "pixels.h"
@@ -25,6 +31,9 @@ struct Extent {
 
 constexpr int32_t spriteDepth = 32;
 constexpr int32_t maskDepth = 8;
+// Pixels the copy loop visits per turn; a row's last width % 16 pixels are
+// visited one at a time.
+constexpr int32_t pixelsPerTurn = 16;
 
 // The size and depth the host reports. A host may leave an output as it was
 // given, so each starts at the engine's default bitmap size and the depth
@@ -69,22 +78,39 @@ extern "C" void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgspr
 
     const int32_t width = smallest(targetExtent.width, sourceExtent.width, maskExtent.width);
     const int32_t height = smallest(targetExtent.height, sourceExtent.height, maskExtent.height);
-    // Held in a local so that the loop does not read the module state again
-    // after every host call.
+    // Held in a local, for the loop and the releases after it, so that the
+    // module state is neither read again after every host call nor kept at
+    // hand through the loop.
     IAGSEngine* const host = engine;
+    // Where a pixel of another baseline has its source word written, so
+    // that every visited pixel stores once and the target keeps its word.
+    uint32_t discard = 0;
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* maskRow = maskRows[y];
-        const uint32_t* sourceRow = sourceRows[y];
-        uint32_t* targetRow = targetRows[y];
-        for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* const maskRow = maskRows[y];
+        const uint32_t* const sourceRow = sourceRows[y];
+        uint32_t* const targetRow = targetRows[y];
+        auto visit = [&](int32_t x) {
             const uint8_t area = maskRow[x];
-            if (area != 0 && host->GetWalkbehindBaseline(area) == walkbehindBaseline) {
-                targetRow[x] = sourceRow[x];
+            if (area != 0) {
+                uint32_t* const into = host->GetWalkbehindBaseline(area) == walkbehindBaseline
+                                           ? &targetRow[x]
+                                           : &discard;
+                *into = sourceRow[x];
             }
+        };
+        int32_t x = 0;
+        for (; width - x >= pixelsPerTurn; x += pixelsPerTurn) {
+#pragma GCC unroll pixelsPerTurn
+            for (int32_t offset = 0; offset < pixelsPerTurn; ++offset) {
+                visit(x + offset);
+            }
+        }
+        for (; x < width; ++x) {
+            visit(x);
         }
     }
 
-    engine->ReleaseBitmapSurface(mask);
-    engine->ReleaseBitmapSurface(source);
-    engine->ReleaseBitmapSurface(target);
+    host->ReleaseBitmapSurface(mask);
+    host->ReleaseBitmapSurface(source);
+    host->ReleaseBitmapSurface(target);
 }

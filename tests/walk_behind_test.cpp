@@ -172,6 +172,44 @@ TEST(ReadWalkBehindIntoSprite, MakesTheDocumentedCallsInOrder) {
     EXPECT_EQ(room.copied(), (std::vector<std::string>{"S..", "..S"}));
 }
 
+// Rows on either side of a multiple of the copy loop's turn of 16 pixels,
+// under a mask of matching areas (1, 3), others (2, 4) and none (0) mixed
+// within every turn: each pixel is copied or kept as its own area says, and
+// the baselines are asked for in row order, left to right.
+TEST(ReadWalkBehindIntoSprite, RowsOfAnyWidthFollowTheMaskPixelByPixel) {
+    for (const int32_t width : {15, 16, 17, 31, 32, 33, 50}) {
+        const int32_t height = 3;
+        WalkBehindRoom room({width, height});
+        room.setBaseline(1, 40);
+        room.setBaseline(3, 40);
+        room.setBaseline(2, 41);
+        room.setBaseline(4, 41);
+        std::vector<std::string> expected;
+        std::vector<std::string> expectedCalls;
+        for (int32_t y = 0; y < height; ++y) {
+            std::string row;
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t area = (x * 7 + y * 11 + x / 3) % 5;
+                room.mask->setByte(x, y, static_cast<uint8_t>(area));
+                row += area == 1 || area == 3 ? 'S' : '.';
+                if (area != 0) {
+                    expectedCalls.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
+                }
+            }
+            expected.push_back(row);
+        }
+        room.run(40);
+        std::vector<std::string> baselineCalls;
+        for (const std::string& call : room.plugin.engine.calls) {
+            if (call.rfind("GetWalkbehindBaseline(", 0) == 0) {
+                baselineCalls.push_back(call);
+            }
+        }
+        EXPECT_EQ(room.copied(), expected) << "width " << width;
+        EXPECT_EQ(baselineCalls, expectedCalls) << "width " << width;
+    }
+}
+
 // Mask values above 15 are passed on unchanged.
 TEST(ReadWalkBehindIntoSprite, PassesEveryNonZeroMaskValueOn) {
     WalkBehindRoom room({2, 1});
