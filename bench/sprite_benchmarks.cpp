@@ -9,8 +9,10 @@
 //   beside the literal algorithm and a conventional copy-based running-sum
 //   blur (all with the same host calls around them);
 // - ReadWalkBehindIntoSprite over a room wholly inside walk-behind areas
-//   beside a loop making only its GetWalkbehindBaseline calls, on the
-//   stand-in (/0) and on a light host that answers from a bare table (/1).
+//   beside a loop making only its GetWalkbehindBaseline calls, from a
+//   shared library as the plugin's are (BaselineCallsFromLibrary) and from
+//   the program itself (BaselineCallLoop), on the stand-in (/0) and on a
+//   light host that answers from a bare table (/1).
 // Names: DrawBoxBlur/WIDTH/HEIGHT/RADIUS, TwoSweeps/WIDTH/HEIGHT,
 // CvBlur/WIDTH/HEIGHT/RADIUS, DrawBoxBlurRowBlocks/RADIUS, ...
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "baseline_calls.h"
 #include "benchmark_room.h"
 #include "reference_blurs.h"
 #if defined(VARNATHE_BENCH_OPENCV)
@@ -145,6 +148,17 @@ void BaselineCallLoop(benchmark::State& state) {
     }
 }
 
+// The same calls made from a shared library (baseline_calls.h).
+void BaselineCallsFromLibrary(benchmark::State& state) {
+    BenchmarkRoom& host = room();
+    host.engine.light = state.range(0) != 0;
+    const AGSBitmap& mask = *host.engine.room.walkBehindMask;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(countBaselineMatches(&host.engine, mask.rows.data(), mask.width,
+                                                      mask.height, matchedBaseline));
+    }
+}
+
 // The fastest of the repetitions stands for each case ("min"): other work
 // on the machine only ever adds time.
 double fastest(const std::vector<double>& times) {
@@ -197,5 +211,6 @@ BENCHMARK(LiteralBlur)->Apply(atEachRadius);
 BENCHMARK(CopyBlur)->Apply(atEachRadius);
 BENCHMARK(ReadWalkBehindIntoSprite)->Arg(0)->Arg(1)->Apply(timed);
 BENCHMARK(BaselineCallLoop)->Arg(0)->Arg(1)->Apply(timed);
+BENCHMARK(BaselineCallsFromLibrary)->Arg(0)->Arg(1)->Apply(timed);
 
 BENCHMARK_MAIN();

@@ -10,10 +10,13 @@
 #   101 and 1000, beside two in-place read-and-write sweeps of the sprite and
 #   cv::blur on one thread; DrawBoxBlur on the stand-in's sprite of one block
 #   per row beside the literal algorithm and a copy-based running-sum blur;
-#   ReadWalkBehindIntoSprite beside its bare baseline calls. The fastest of
-#   10 repetitions, interleaved in random order.
+#   ReadWalkBehindIntoSprite beside its bare baseline calls, made from a
+#   shared library as the plugin makes them (a call from a library into the
+#   program can cost more than one within it) and from the program itself.
+#   The fastest of 10 repetitions, interleaved in random order.
 # - blur_timing, built natively and as a 32-bit Windows program run under
-#   wine against VARNATHE.dll: medians and the fastest of many single calls.
+#   wine against VARNATHE.dll: medians and the fastest of many single calls,
+#   the two programs taking turns three times.
 # - blur_path_timing, built for aarch64-linux-gnu and run under
 #   qemu-aarch64 (or $VARNATHE_BENCH_AARCH64): the NEON path against the
 #   scalar path in one run, as a ratio only, since emulated time says
@@ -22,6 +25,7 @@
 # benchmark program links it, and nothing else needs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 native=${1:-${VARNATHE_BENCH_NATIVE:-build/native}}
 windows=${2:-${VARNATHE_BENCH_WINDOWS:-build/windows}}
 aarch64=${VARNATHE_BENCH_AARCH64:-build/bench-aarch64}
@@ -51,9 +55,34 @@ trap 'rm -f "$results"' EXIT
 "$native/bench/sprite_benchmarks" --benchmark_repetitions=10 --benchmark_min_time=0.1 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=csv >/dev/null 2>&1
-native_timing=$("$native/bench/blur_timing")
+# The native and the Windows timing programs take turns, three runs each, so
+# that a busy spell of this shared machine falls on both alike; each case
+# keeps its lowest median and its fastest call over the runs.
 source scripts/wine-env.sh
-windows_timing=$(cd "$windows" && WINEDEBUG=-all wine bench/blur_timing.exe VARNATHE.dll | tr -d '\r')
+native_runs=""
+windows_runs=""
+for _ in 1 2 3; do
+    native_runs+=$("$native/bench/blur_timing")$'\n'
+    windows_runs+=$(cd "$windows" && WINEDEBUG=-all wine bench/blur_timing.exe VARNATHE.dll |
+                    tr -d '\r')$'\n'
+done
+best_of_runs() {
+    awk '$1 == "size" {
+             key = $2 " " $4
+             if (!(key in median)) { order[++n] = key }
+             if (!(key in median) || $6 < median[key]) median[key] = $6
+             if (!(key in fastest) || $8 < fastest[key]) fastest[key] = $8
+         }
+         END {
+             for (i = 1; i <= n; ++i) {
+                 split(order[i], k, " ")
+                 printf "size %s radius %s median_us %s fastest_us %s\n", k[1], k[2],
+                        median[order[i]], fastest[order[i]]
+             }
+         }'
+}
+native_timing=$(best_of_runs <<<"$native_runs")
+windows_timing=$(best_of_runs <<<"$windows_runs")
 
 echo "Fastest of 10 interleaved repetitions, microseconds (native release):"
 awk -F, '$1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); printf "  %-30s %11.1f\n", name, $3 }' \
@@ -116,9 +145,13 @@ awk -F, -v native="$native_timing" -v windows="$windows_timing" '
             printf "  640x360 r%-5s DrawBoxBlur / copy-based blur (row blocks)       %7.3f\n", radii[i],
                    time["DrawBoxBlurRowBlocks/" radii[i]] / time["CopyBlur/" radii[i]]
         }
-        row("ReadWalkBehindIntoSprite / its bare baseline calls, light host",
-            time["ReadWalkBehindIntoSprite/1"] / time["BaselineCallLoop/1"], "1.2")
-        printf "  ReadWalkBehindIntoSprite / its bare baseline calls, stand-in    %7.3f\n",
+        row("ReadWalkBehindIntoSprite / its bare baseline calls from a library, light host",
+            time["ReadWalkBehindIntoSprite/1"] / time["BaselineCallsFromLibrary/1"], "1.2")
+        printf "  ReadWalkBehindIntoSprite / its bare baseline calls from a library, stand-in  %7.3f\n",
+               time["ReadWalkBehindIntoSprite/0"] / time["BaselineCallsFromLibrary/0"]
+        printf "  ReadWalkBehindIntoSprite / the same calls from the program, light host      %7.3f\n",
+               time["ReadWalkBehindIntoSprite/1"] / time["BaselineCallLoop/1"]
+        printf "  ReadWalkBehindIntoSprite / the same calls from the program, stand-in        %7.3f\n",
                time["ReadWalkBehindIntoSprite/0"] / time["BaselineCallLoop/0"]
     }' "$results"
 
