@@ -1,8 +1,8 @@
-// The AVX2 path: strips of sixteen rows as two groups of eight lanes (one
-// group on 32-bit x86, but for the 16-bit rows), then single groups of
-// eight and of four (SSE2 instructions), the rest on the scalar path;
-// columns in tiles of 64 (eight groups), then 16 (two groups), 8 and 4, the
-// rest on the scalar path. For radii 1 to 128 the lanes sum in 16-bit
+// The AVX2 path: strips of sixteen rows as two groups of eight lanes, then
+// single groups of eight and of four (SSE2 instructions), the rest on the
+// scalar path; columns in tiles of 64 (eight groups; 32 for 32-bit sums on
+// a sprite that fits in the cache), then 16 (two groups), 8 and 4, the rest
+// on the scalar path. For radii 1 to 128 the lanes sum in 16-bit
 // halves (box_blur_short_lanes.h): the rows go through a ring of columns,
 // and the tiles of 64 columns run a row at a time, the rows blurred just
 // ahead of them. Other radii sum in 32 bits per channel (box_blur_lanes.h).
@@ -18,13 +18,11 @@
 #include "sse2_lanes.h"
 
 namespace {
-// With only eight vector registers (32-bit x86), a second group spills more
-// than it hides.
-#if defined(__i386__)
-constexpr int wideGroups = 1;
-#else
+// Two groups of lanes side by side, on every build: with only eight vector
+// registers (32-bit x86) their sums spill to the stack, yet the row pass of
+// 32-bit sums still ran a fifth faster (640 x 360, radius 1000) than with
+// one group.
 constexpr int wideGroups = 2;
-#endif
 
 // The vertical pass reads and writes each row of a tile at every step, so a
 // tile of 64 columns (256 bytes of each row, eight groups whose sums live
@@ -32,6 +30,11 @@ constexpr int wideGroups = 2;
 // from memory where a narrower tile would touch one line per row: on
 // sprites larger than the last-level cache this nearly halves the time.
 constexpr int tileGroups = 8;
+// On a sprite that fits in the cache, the 32-bit sums of tiles of 32
+// columns (four groups) ran faster than those of 64: the whole blur at
+// radius 1000 took 7% less time on 1920 x 1080 (x86-64), and the column
+// pass alone a fifth less under the 32-bit build.
+constexpr int cachedTileGroups = 4;
 // The vertical pass runs a row at a time over the first 64 tiles (4096
 // columns), the horizontal pass 16 rows ahead of it: for radii 1 to 128 on
 // every sprite (32 KiB of sums on the stack), for other radii on sprites
@@ -67,11 +70,13 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
         const LaneColumnTile<Avx2Lanes, tileGroups, WideDivision> tile{wide};
         columnsDone = blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile,
                                                            rowChunk, blurRows);
+        columnsDone =
+            blurColumnTiles<Avx2Lanes, tileGroups>(rows, width, height, columnsDone, radius, wide);
     } else {
         blurRows(0, height);
     }
-    columnsDone =
-        blurColumnTiles<Avx2Lanes, tileGroups>(rows, width, height, columnsDone, radius, wide);
+    columnsDone = blurColumnTiles<Avx2Lanes, cachedTileGroups>(rows, width, height, columnsDone,
+                                                               radius, wide);
     columnsDone =
         blurColumnTiles<Avx2Lanes, wideGroups>(rows, width, height, columnsDone, radius, wide);
     columnsDone = blurColumnTiles<Avx2Lanes, 1>(rows, width, height, columnsDone, radius, wide);
