@@ -13,6 +13,8 @@
 //   shared library as the plugin's are (BaselineCallsFromLibrary) and from
 //   the program itself (BaselineCallLoop), on the stand-in (/0) and on a
 //   light host that answers from a bare table (/1).
+// - on x86 with AVX2, each pass of the 16-bit kernels alone on 640 x 360
+//   at radius 10 (PassAlone), as the floor's other side.
 // Names: DrawBoxBlur/WIDTH/HEIGHT/RADIUS, TwoSweeps/WIDTH/HEIGHT,
 // CvBlur/WIDTH/HEIGHT/RADIUS, DrawBoxBlurRowBlocks/RADIUS, ...
 #include <benchmark/benchmark.h>
@@ -22,6 +24,10 @@
 
 #include "baseline_calls.h"
 #include "benchmark_room.h"
+#if defined(VARNATHE_BENCH_PASSES)
+#include "blur_passes.h"
+#include "box_blur.h"
+#endif
 #include "reference_blurs.h"
 #if defined(VARNATHE_BENCH_OPENCV)
 #include "opencv_blur.h"
@@ -68,6 +74,57 @@ void TwoSweeps(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+
+#if defined(VARNATHE_BENCH_PASSES)
+// One pass of the AVX2 path's 16-bit kernels alone (blur_passes.h):
+// PassAlone/WIDTH/HEIGHT/RADIUS/0 the rows, /1 the columns. Both passes
+// one after the other must give boxBlur's words, or the timing stands for
+// nothing: checked once, on noise, before the timing.
+void PassAlone(benchmark::State& state) {
+    if (!avx2PassesRun()) {
+        state.SkipWithError("the processor has no AVX2");
+        return;
+    }
+    const int32_t width = argument(state, 0);
+    const int32_t height = argument(state, 1);
+    const int32_t radius = argument(state, 2);
+    const bool columns = state.range(3) != 0;
+    {
+        std::vector<uint32_t> passes(static_cast<size_t>(width) * static_cast<size_t>(height));
+        uint32_t seed = 1;
+        for (uint32_t& word : passes) {
+            seed = seed * 1664525u + 1013904223u;
+            word = seed;
+        }
+        std::vector<uint32_t> blurred = passes;
+        std::vector<uint32_t*> passRows, blurRows;
+        for (int32_t y = 0; y < height; ++y) {
+            passRows.push_back(passes.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+            blurRows.push_back(blurred.data() +
+                               static_cast<size_t>(y) * static_cast<size_t>(width));
+        }
+        avx2RowPass(passRows.data(), width, height, radius);
+        avx2ColumnPass(passRows.data(), width, height, radius);
+        boxBlur(blurRows.data(), width, height, radius);
+        if (passes != blurred) {
+            state.SkipWithError("the two passes do not give boxBlur's words");
+            return;
+        }
+    }
+    BenchmarkRoom& host = room();
+    const int32_t sprite = host.contiguousSprite(width, height);
+    for (auto _ : state) {
+        onSpriteRows(host.engine, sprite, [&](uint32_t* const* rows, int32_t w, int32_t h) {
+            if (columns) {
+                avx2ColumnPass(rows, w, h, radius);
+            } else {
+                avx2RowPass(rows, w, h, radius);
+            }
+        });
+        benchmark::ClobberMemory();
+    }
+}
+#endif
 
 #if defined(VARNATHE_BENCH_OPENCV)
 void CvBlur(benchmark::State& state) {
@@ -203,6 +260,9 @@ void atEachSize(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(DrawBoxBlur)->Apply(atEachSizeAndRadius);
 BENCHMARK(TwoSweeps)->Apply(atEachSize);
+#if defined(VARNATHE_BENCH_PASSES)
+BENCHMARK(PassAlone)->Args({640, 360, 10, 0})->Args({640, 360, 10, 1})->Apply(timed);
+#endif
 #if defined(VARNATHE_BENCH_OPENCV)
 BENCHMARK(CvBlur)->Apply(atEachSizeAndRadius);
 #endif
