@@ -14,6 +14,7 @@
 #include "box_blur_scalar.h"
 #include "box_blur_short_lanes.h"
 #include "box_blur_vector.h"
+#include "column_tile.h"
 #include "column_tiles_by_rows.h"
 #include "sse2_lanes.h"
 
@@ -67,7 +68,7 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     };
     int32_t columnsDone = 0;
     if (largerThanCache(width, height)) {
-        const LaneColumnTile<Avx2Lanes, tileGroups, WideDivision> tile{wide};
+        const ColumnTile<ChannelForm<Avx2Lanes>, tileGroups, WideDivision> tile{wide};
         columnsDone = blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile,
                                                            rowChunk, blurRows);
         columnsDone =
@@ -105,7 +106,7 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
                                                                           radius, narrow);
         scalarBlurRows(rows, width, rowsDone, to, radius);
     };
-    const ShortColumnTile<Avx2ShortLanes, tileGroups, decltype(wide)> tile{wide};
+    const ColumnTile<HalfForm<Avx2ShortLanes>, tileGroups, decltype(wide)> tile{wide};
     int32_t columnsDone =
         blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile, rowChunk, blurRows);
     columnsDone = blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, columnsDone,

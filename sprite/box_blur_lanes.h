@@ -74,6 +74,9 @@ struct FloatDivision {
     typename Lanes::Vector operator()(typename Lanes::Vector sum) const {
         return Lanes::divide(sum, reciprocal);
     }
+    ChannelVectors<Lanes> operator()(ChannelVectors<Lanes> sums) const {
+        return {(*this)(sums.blue), (*this)(sums.green), (*this)(sums.red)};
+    }
 };
 
 template <typename Lanes, typename Division>
@@ -202,73 +205,14 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
     }
 }
 
-// The vertical pass of blurLanes over a tile of `groups` x count columns,
-// in the pieces that blurRowsAndColumnTiles (column_tiles_by_rows.h) takes.
-// It reads the clamped rows 0 and last again at each step where blurLanes
-// keeps their words, so it pays where the sprite is larger than the cache.
-template <typename Lanes, int groups, typename Division>
-struct LaneColumnTile {
+// The sums of 32-bit lanes for ColumnTile (column_tile.h): one vector per
+// channel.
+template <typename Lanes>
+struct ChannelForm {
+    using Wide = Lanes;
     using Channels = ChannelVectors<Lanes>;
-    static constexpr int32_t count = Lanes::count;
-    static constexpr int32_t width = groups * count;
-    struct Sums {
-        Channels total[groups];
-    };
-
-    const Division& divide;
-
-    static Channels words(const uint32_t* at, int g) {
-        return splitChannels<Lanes>(Lanes::load(at + static_cast<ptrdiff_t>(g) * count));
-    }
-
-    void begin(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
-               Sums& sums) const {
-        const int32_t last = height - 1;
-        const int32_t reach = atMost(radius, last);
-        // right: o[0] + .. + o[min(r, last)] + (r - min(r, last)) * o[last].
-        Channels first[groups], right[groups];
-        const uint32_t* top = rows[0] + column;
-        for (int g = 0; g < groups; ++g) {
-            first[g] = words(top, g);
-            right[g] = first[g];
-        }
-        for (int32_t i = 1; i <= reach; ++i) {
-            const uint32_t* row = rows[i] + column;
-            for (int g = 0; g < groups; ++g) {
-                right[g] = right[g] + words(row, g);
-            }
-        }
-        const uint32_t* bottom = rows[last] + column;
-        uint32_t* row = rows[0] + column;
-        const uint32_t* aheadRow = rows[atMost(radius + 1, last)] + column;
-        for (int g = 0; g < groups; ++g) {
-            right[g] = right[g] + timesFactor(words(bottom, g), radius - reach);
-            const Channels result =
-                quotients<Lanes>(timesFactor(first[g], radius) + right[g], divide);
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinChannels(result));
-            // T(1) = r * p[0] + right - o[0] + o[min(r + 1, last)]
-            sums.total[g] =
-                timesFactor(result, radius) + (right[g] - first[g] + words(aheadRow, g));
-        }
-    }
-
-    void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
-              Sums& sums) const {
-        for (int g = 0; g < groups; ++g) {
-            const Channels before = words(row, g);
-            const Channels result = quotients<Lanes>(sums.total[g], divide);
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinChannels(result));
-            sums.total[g] =
-                sums.total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
-        }
-    }
-
-    void end(uint32_t* row, const Sums& sums) const {
-        for (int g = 0; g < groups; ++g) {
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * count,
-                         joinChannels(quotients<Lanes>(sums.total[g], divide)));
-        }
-    }
+    static Channels split(typename Lanes::Vector words) { return splitChannels<Lanes>(words); }
+    static typename Lanes::Vector join(Channels means) { return joinChannels<Lanes>(means); }
 };
 
 // Lanes: columns column + g * count .. + count - 1 of group g; position i:

@@ -13,7 +13,7 @@
 //
 // The horizontal pass runs through a ring of columns (blurShortStripInRing),
 // the vertical pass a tile of columns at a time (blurShortColumns) or a row
-// at a time across many tiles (ShortColumnTile, for column_tiles_by_rows.h).
+// at a time across many tiles (ColumnTile, column_tile.h).
 //
 // A `ShortLanes` type (sse2_lanes.h, avx2_lanes.h) supplies the 16-bit
 // operations over the lanes of `ShortLanes::Wide`, the 32-bit lane type
@@ -29,6 +29,7 @@
 
 #include "blur_reciprocal.h"
 #include "box_blur_lanes.h"
+#include "column_tile.h"
 
 namespace {
 
@@ -86,89 +87,14 @@ typename ShortLanes::Vector joinHalves(HalfChannels<ShortLanes> means) {
     return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
 }
 
-// The vertical pass (the recurrence of blurLanes) over a tile of columns
-// column .. column + groups x count - 1, in the three pieces that
-// blurRowsAndColumnTiles (column_tiles_by_rows.h) takes, so that it can run a
-// tile at a time (blurShortColumns) or a row at a time across many tiles.
-// Sums holds the groups' window sums between the pieces. Each piece takes
-// the pointers to the rows it reads and writes once for all groups: a store
-// through a vector may alias the row table, so the table would be read
-// again after every store otherwise.
-template <typename ShortLanes, int groups, typename Division>
-struct ShortColumnTile {
-    using Lanes = typename ShortLanes::Wide;
+// The sums of 16-bit halves for ColumnTile (column_tile.h): two vectors
+// for a lane's three channels.
+template <typename ShortLanes>
+struct HalfForm {
+    using Wide = typename ShortLanes::Wide;
     using Channels = HalfChannels<ShortLanes>;
-    static constexpr int32_t count = Lanes::count;
-    static constexpr int32_t width = groups * count;
-    struct Sums {
-        Channels total[groups];
-    };
-
-    const Division& divide;
-
-    static Channels words(const uint32_t* at, int g) {
-        return splitHalves<ShortLanes>(Lanes::load(at + static_cast<ptrdiff_t>(g) * count));
-    }
-
-    // T(0), the result at row 0, then T(1). Reads rows 0 .. min(radius + 1,
-    // last), and the last row.
-    void begin(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
-               Sums& sums) const {
-        const int32_t last = height - 1;
-        const int32_t reach = atMost(radius, last);
-        Channels* total = sums.total;
-
-        Channels first[groups];
-        const uint32_t* top = rows[0] + column;
-        for (int g = 0; g < groups; ++g) {
-            first[g] = words(top, g);
-            total[g] = timesFactor(first[g], radius + 1);
-        }
-        for (int32_t i = 1; i <= reach; ++i) {
-            const uint32_t* row = rows[i] + column;
-            for (int g = 0; g < groups; ++g) {
-                total[g] = total[g] + words(row, g);
-            }
-        }
-        if (radius > reach) {
-            const uint32_t* bottom = rows[last] + column;
-            for (int g = 0; g < groups; ++g) {
-                total[g] = total[g] + timesFactor(words(bottom, g), radius - reach);
-            }
-        }
-        uint32_t* row = rows[0] + column;
-        const uint32_t* aheadRow = rows[atMost(radius + 1, last)] + column;
-        for (int g = 0; g < groups; ++g) {
-            const Channels result = divide(total[g]);
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(result));
-            // T(1) = T(0) + r * (p[0] - o[0]) - o[0] + o[min(r + 1, last)]
-            total[g] =
-                total[g] + timesFactor(result - first[g], radius) - first[g] + words(aheadRow, g);
-        }
-    }
-
-    // Step i, 0 < i < last: the result at `row` (row i), then T(i + 1), from
-    // the rows min(i + r + 1, last) and max(i - r, 0); every pointer is at
-    // the tile's first column.
-    void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
-              Sums& sums) const {
-        for (int g = 0; g < groups; ++g) {
-            const Channels before = words(row, g);
-            const Channels result = divide(sums.total[g]);
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * count, joinHalves(result));
-            sums.total[g] =
-                sums.total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
-        }
-    }
-
-    // The result at the last row (`row`, at the tile's first column), for a
-    // height above 1.
-    void end(uint32_t* row, const Sums& sums) const {
-        for (int g = 0; g < groups; ++g) {
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * count,
-                         joinHalves(divide(sums.total[g])));
-        }
-    }
+    static Channels split(typename Wide::Vector words) { return splitHalves<ShortLanes>(words); }
+    static typename Wide::Vector join(Channels means) { return joinHalves<ShortLanes>(means); }
 };
 
 // Blurs the columns column .. column + groups x count - 1 of the `height`
@@ -176,7 +102,7 @@ struct ShortColumnTile {
 template <typename ShortLanes, int groups, typename Division>
 void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
                       const Division& divide) {
-    const ShortColumnTile<ShortLanes, groups, Division> tile{divide};
+    const ColumnTile<HalfForm<ShortLanes>, groups, Division> tile{divide};
     const int32_t last = height - 1;
     typename decltype(tile)::Sums sums;
     tile.begin(rows, column, height, radius, sums);

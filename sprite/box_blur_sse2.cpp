@@ -11,6 +11,7 @@
 #include "box_blur_scalar.h"
 #include "box_blur_short_lanes.h"
 #include "box_blur_vector.h"
+#include "column_tile.h"
 #include "column_tiles_by_rows.h"
 #include "sse2_lanes.h"
 
@@ -34,7 +35,7 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     };
     int32_t columnsDone = 0;
     if (largerThanCache(width, height)) {
-        const LaneColumnTile<Sse2Lanes, tileGroups, Division> tile{divide};
+        const ColumnTile<ChannelForm<Sse2Lanes>, tileGroups, Division> tile{divide};
         columnsDone = blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile,
                                                            rowChunk, blurRows);
     } else {
@@ -86,7 +87,7 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
         }
         scalarBlurRows(rows, width, rowsDone, to, radius);
     };
-    const ShortColumnTile<Sse2ShortLanes, tileGroups, decltype(lanes)> tile{lanes};
+    const ColumnTile<HalfForm<Sse2ShortLanes>, tileGroups, decltype(lanes)> tile{lanes};
     int32_t columnsDone =
         blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile, rowChunk, blurRows);
     columnsDone = blurShortColumnTiles<Sse2ShortLanes, shortGroups>(rows, width, height,

@@ -6,7 +6,7 @@
 // column's vertical pass reads only rows the horizontal pass has finished,
 // and writes only rows it has finished too.
 //
-// A `Tile` type (box_blur_short_lanes.h, box_blur_lanes.h) supplies the
+// A `Tile` type (ColumnTile, column_tile.h) supplies the
 // vertical pass of one tile of columns in three pieces:
 //   Tile::width    the tile's columns
 //   Tile::Sums     the window sums kept between the pieces
@@ -29,7 +29,7 @@ namespace {
 
 // Whether a sprite is larger than the last-level caches of the processors
 // the engine runs on (16 MiB: 2^22 words), so that a vertical pass that
-// rereads rows it could have kept (LaneColumnTile) still gains by running
+// rereads rows it could have kept (ColumnTile of 32-bit sums) still gains by running
 // with the horizontal pass.
 inline bool largerThanCache(int32_t width, int32_t height) {
     constexpr int64_t cacheWords = int64_t{1} << 22;
