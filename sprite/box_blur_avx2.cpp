@@ -36,13 +36,6 @@ constexpr int tileGroups = 8;
 // radius 1000 took 7% less time on 1920 x 1080 (x86-64), and the column
 // pass alone a fifth less under the 32-bit build.
 constexpr int cachedTileGroups = 4;
-// The vertical pass runs a row at a time over the first 64 tiles (4096
-// columns), the horizontal pass 16 rows ahead of it: for radii 1 to 128 on
-// every sprite (32 KiB of sums on the stack), for other radii on sprites
-// larger than the cache (48 KiB).
-constexpr int32_t maximumTiles = 64;
-constexpr int32_t rowChunk = 16;
-
 // The rings of the horizontal pass (box_blur_short_lanes.h): 256 columns
 // hold radii up to 120 for eight lanes, 512 every short radius. At most
 // 16 KiB of stack: two groups of 256 columns of 32 bytes, or one of 512.
@@ -69,8 +62,7 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     int32_t columnsDone = 0;
     if (largerThanCache(width, height)) {
         const ColumnTile<ChannelForm<Avx2Lanes>, tileGroups, WideDivision> tile{wide};
-        columnsDone = blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile,
-                                                           rowChunk, blurRows);
+        columnsDone = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRows);
         columnsDone =
             blurColumnTiles<Avx2Lanes, tileGroups>(rows, width, height, columnsDone, radius, wide);
     } else {
@@ -107,8 +99,7 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
         scalarBlurRows(rows, width, rowsDone, to, radius);
     };
     const ColumnTile<HalfForm<Avx2ShortLanes>, tileGroups, decltype(wide)> tile{wide};
-    int32_t columnsDone =
-        blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile, rowChunk, blurRows);
+    int32_t columnsDone = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRows);
     columnsDone = blurShortColumnTiles<Avx2ShortLanes, wideGroups>(rows, width, height, columnsDone,
                                                                    radius, wide);
     columnsDone =

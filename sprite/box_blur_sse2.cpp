@@ -18,13 +18,6 @@
 namespace {
 // 64 columns: whole lines of memory from each row at every step.
 constexpr int tileGroups = 16;
-// The vertical pass runs a row at a time over the first 64 tiles (4096
-// columns), the horizontal pass 16 rows ahead of it: for radii 1 to 128 on
-// every sprite (32 KiB of sums on the stack), for other radii on sprites
-// larger than the cache (48 KiB).
-constexpr int32_t maximumTiles = 64;
-constexpr int32_t rowChunk = 16;
-
 template <typename Division>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 const Division& divide) {
@@ -36,8 +29,7 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
     int32_t columnsDone = 0;
     if (largerThanCache(width, height)) {
         const ColumnTile<ChannelForm<Sse2Lanes>, tileGroups, Division> tile{divide};
-        columnsDone = blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile,
-                                                           rowChunk, blurRows);
+        columnsDone = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRows);
     } else {
         blurRows(0, height);
     }
@@ -88,8 +80,7 @@ void shortPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t r
         scalarBlurRows(rows, width, rowsDone, to, radius);
     };
     const ColumnTile<HalfForm<Sse2ShortLanes>, tileGroups, decltype(lanes)> tile{lanes};
-    int32_t columnsDone =
-        blurRowsAndColumnTiles<maximumTiles>(rows, width, height, radius, tile, rowChunk, blurRows);
+    int32_t columnsDone = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRows);
     columnsDone = blurShortColumnTiles<Sse2ShortLanes, shortGroups>(rows, width, height,
                                                                     columnsDone, radius, lanes);
     columnsDone =
