@@ -25,12 +25,19 @@
 
 #include "box_blur_lanes.h"
 
+// The vertical pass runs a row at a time over at most the first 64 tiles
+// (4096 columns of tiles of 64), the horizontal pass 16 rows ahead of it
+// (a multiple of every strip's height). The tiles' sums take at most 32 KiB
+// of stack for 16-bit sums, 48 KiB for 32-bit sums.
+constexpr int32_t maximumTilesByRows = 64;
+constexpr int32_t rowsAheadChunk = 16;
+
 namespace {
 
 // Whether a sprite is larger than the last-level caches of the processors
 // the engine runs on (16 MiB: 2^22 words), so that a vertical pass that
-// rereads rows it could have kept (ColumnTile of 32-bit sums) still gains by running
-// with the horizontal pass.
+// rereads rows it could have kept (ColumnTile of 32-bit sums) still gains
+// by running with the horizontal pass.
 inline bool largerThanCache(int32_t width, int32_t height) {
     constexpr int64_t cacheWords = int64_t{1} << 22;
     return static_cast<int64_t>(width) * height > cacheWords;
@@ -59,13 +66,6 @@ private:
     const BlurRows& blurRows;
     int32_t done = 0;
 };
-
-// The vertical pass runs a row at a time over at most the first 64 tiles
-// (4096 columns of tiles of 64), the horizontal pass 16 rows ahead of it
-// (a multiple of every strip's height). The tiles' sums take at most 32 KiB
-// of stack for 16-bit sums, 48 KiB for 32-bit sums.
-constexpr int32_t maximumTilesByRows = 64;
-constexpr int32_t rowsAheadChunk = 16;
 
 // Both passes together: the horizontal pass over every row (blurRows(from,
 // to), run ahead of the vertical pass in chunks of rowsAheadChunk rows),
