@@ -1,4 +1,4 @@
-#include "baseline_calls.h"
+#include "bench/baseline_calls.h"
 
 int32_t countBaselineMatches(IAGSEngine* engine, const uint8_t* const* rows, int32_t width,
                              int32_t height, int32_t baseline) {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 // The number of mask pixels whose area has the given baseline.
 extern "C" __attribute__((visibility("default"))) int32_t countBaselineMatches(

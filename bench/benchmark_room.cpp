@@ -1,4 +1,4 @@
-#include "benchmark_room.h"
+#include "bench/benchmark_room.h"
 
 #include <random>
 

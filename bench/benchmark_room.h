@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine.h"
-#include "plugin_library.h"
+#include "standin/engine.h"
+#include "standin/plugin_library.h"
 
 constexpr int32_t benchmarkWidth = 640;
 constexpr int32_t benchmarkHeight = 360;

@@ -1,12 +1,12 @@
 // Compiled for AVX2 (bench/CMakeLists.txt); entered only after
 // avx2PassesRun.
-#include "blur_passes.h"
+#include "bench/blur_passes.h"
 
-#include "avx2_lanes.h"
-#include "blur_path.h"
-#include "blur_reciprocal.h"
-#include "box_blur_scalar.h"
-#include "box_blur_short_lanes.h"
+#include "sprite/avx2_lanes.h"
+#include "sprite/blur_path.h"
+#include "sprite/blur_reciprocal.h"
+#include "sprite/box_blur_scalar.h"
+#include "sprite/box_blur_short_lanes.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "blur_path.h"
+#include "sprite/blur_path.h"
 
 namespace {
 constexpr int32_t benchmarkWidth = 640;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmark_room.h"
+#include "bench/benchmark_room.h"
 
 int main(int argc, char** argv) {
     const std::string pluginPath = argc > 1 ? argv[1] : VARNATHE_PLUGIN_PATH;

@@ -1,4 +1,4 @@
-#include "opencv_blur.h"
+#include "bench/opencv_blur.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "reference_blurs.h"
+#include "bench/reference_blurs.h"
 
 #include <cstddef>
 

@@ -22,15 +22,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "baseline_calls.h"
-#include "benchmark_room.h"
+#include "bench/baseline_calls.h"
+#include "bench/benchmark_room.h"
 #if defined(VARNATHE_BENCH_PASSES)
-#include "blur_passes.h"
-#include "box_blur.h"
+#include "bench/blur_passes.h"
+#include "sprite/box_blur.h"
 #endif
-#include "reference_blurs.h"
+#include "bench/reference_blurs.h"
 #if defined(VARNATHE_BENCH_OPENCV)
-#include "opencv_blur.h"
+#include "bench/opencv_blur.h"
 #endif
 
 namespace {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_host.h"
-#include "reference_things.h"
+#include "fuzz/fuzz_host.h"
+#include "fuzz/reference_things.h"
 
 namespace {
 constexpr int32_t largestCount = 400;

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "box_blur_oracle.h"
-#include "fuzz_host.h"
+#include "fuzz/fuzz_host.h"
+#include "tests/box_blur_oracle.h"
 
 namespace {
 const int32_t depths[] = {32, 32, 32, 32, 8, 16, 24, 15, 0, 64};

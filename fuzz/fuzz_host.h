@@ -17,8 +17,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine.h"
-#include "plugin_library.h"
+#include "standin/engine.h"
+#include "standin/plugin_library.h"
 
 // Reads the fuzzer's bytes front to back. Past the end every read gives 0,
 // so any input, the empty one included, describes one whole case.

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_host.h"
+#include "fuzz/fuzz_host.h"
 
 namespace {
 const int32_t spriteDepths[] = {32, 32, 32, 32, 32, 8, 16, 24, 0};

@@ -1,4 +1,4 @@
-#include "reference_things.h"
+#include "fuzz/reference_things.h"
 
 #include <cstdint>
 #include <utility>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 struct ReferenceEntry {
     int32_t objIndex, chrIndex, walkIndex, baseline;

@@ -6,11 +6,11 @@
 //   AGS_EditorProperties(owner) shows the About box
 //   AGS_EditorSaveGame(buf, n)  -> 0: the plugin stores nothing in a project
 //   AGS_EditorLoadGame(buf, n)  ignores what it is given
-#include "agsplugin.h"
-#include "export.h"
-#include "message_box.h"
-#include "plugin_state.h"
-#include "script_header.h"
+#include "host/export.h"
+#include "host/message_box.h"
+#include "host/plugin_state.h"
+#include "host/script_header.h"
+#include "include/agsplugin.h"
 
 IAGSEditor* editor = nullptr;
 

@@ -9,10 +9,10 @@
 //   AGS_EngineShutdown(), AGS_EngineInitGfx(...)  do nothing
 //
 // None of them allocates, and only startup uses the engine.
-#include "agsplugin.h"
-#include "export.h"
-#include "plugin_state.h"
-#include "registration_table.h"
+#include "host/export.h"
+#include "host/plugin_state.h"
+#include "host/registration_table.h"
+#include "include/agsplugin.h"
 
 IAGSEngine* engine = nullptr;
 

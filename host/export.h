@@ -4,7 +4,7 @@
 #ifndef VARNATHE_HOST_EXPORT_H
 #define VARNATHE_HOST_EXPORT_H
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 #if defined(_WIN32)
 #define VARNATHE_EXPORT extern "C" __declspec(dllexport)

@@ -4,7 +4,7 @@
 #ifndef VARNATHE_HOST_PLUGIN_STATE_H
 #define VARNATHE_HOST_PLUGIN_STATE_H
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 extern IAGSEngine* engine;
 extern IAGSEditor* editor;

@@ -1,9 +1,9 @@
 // The registered names are the names that the script header declares, in
 // the header's order. Each event is requested with a single bit.
-#include "registration_table.h"
+#include "host/registration_table.h"
 
-#include "agsplugin.h"
-#include "script_functions.h"
+#include "host/script_functions.h"
+#include "include/agsplugin.h"
 
 // A script function's address as RegisterScriptFunction takes it.
 // clang-format off

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "export.h"
+#include "host/export.h"
 
 extern "C" {
 void AGS_CDECL DrawBoxBlur(int32_t spriteD, int32_t radius);

@@ -2,7 +2,7 @@
 // same number of integer arguments. The editor is given this one address to
 // register and later to withdraw, so the text has static storage and never
 // moves.
-#include "script_header.h"
+#include "host/script_header.h"
 
 const char scriptHeader[] =
     "import void DrawBoxBlur(int spriteD, int radius);\r\n"

@@ -1,19 +1,19 @@
-#include "blur_path.h"
+#include "sprite/blur_path.h"
 
-#include "blur_reciprocal.h"
-#include "box_blur_scalar.h"
+#include "sprite/blur_reciprocal.h"
+#include "sprite/box_blur_scalar.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #define VARNATHE_X86 1
 #include <cpuid.h>
 
-#include "box_blur_vector.h"
+#include "sprite/box_blur_vector.h"
 #endif
 // NEON is part of every arm64-v8a processor and of the armeabi-v7a that
 // Android builds for: a build compiled for it runs it without asking.
 #if defined(__ARM_NEON)
 #define VARNATHE_NEON 1
-#include "box_blur_neon.h"
+#include "sprite/box_blur_neon.h"
 #endif
 
 namespace {

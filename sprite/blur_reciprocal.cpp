@@ -1,4 +1,4 @@
-#include "blur_reciprocal.h"
+#include "sprite/blur_reciprocal.h"
 
 namespace {
 // The neighbouring floats of a positive finite float.

@@ -8,15 +8,15 @@
 // ahead of them. Other radii sum in 32 bits per channel (box_blur_lanes.h).
 // This file alone is compiled for AVX2, and only runs when canRunBlurPath
 // allows it.
-#include "avx2_lanes.h"
-#include "blur_reciprocal.h"
-#include "box_blur_lanes.h"
-#include "box_blur_scalar.h"
-#include "box_blur_short_lanes.h"
-#include "box_blur_vector.h"
-#include "column_tile.h"
-#include "column_tiles_by_rows.h"
-#include "sse2_lanes.h"
+#include "sprite/avx2_lanes.h"
+#include "sprite/blur_reciprocal.h"
+#include "sprite/box_blur_lanes.h"
+#include "sprite/box_blur_scalar.h"
+#include "sprite/box_blur_short_lanes.h"
+#include "sprite/box_blur_vector.h"
+#include "sprite/column_tile.h"
+#include "sprite/column_tiles_by_rows.h"
+#include "sprite/sse2_lanes.h"
 
 namespace {
 // Two groups of lanes side by side, on every build: with only eight vector

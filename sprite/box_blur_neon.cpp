@@ -22,12 +22,12 @@
 // of the last full block are gathered word by word. After the pass the
 // blocks are transposed back. The vertical pass reads four neighbouring
 // columns of a row with one load.
-#include "box_blur_neon.h"
+#include "sprite/box_blur_neon.h"
 
 #if defined(__ARM_NEON)
 #include <arm_neon.h>
 
-#include "box_blur_scalar.h"
+#include "sprite/box_blur_scalar.h"
 
 namespace {
 

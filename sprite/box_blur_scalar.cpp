@@ -7,9 +7,9 @@
 //                positions past the end
 // so that p[x] = (L(x) + R(x)) / (2r + 1), and both sums slide by one value
 // per pixel: the pixel's own value o[x] is read before p[x] replaces it.
-#include "box_blur_scalar.h"
+#include "sprite/box_blur_scalar.h"
 
-#include "pixels.h"
+#include "sprite/pixels.h"
 
 namespace {
 

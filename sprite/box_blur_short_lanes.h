@@ -27,9 +27,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "blur_reciprocal.h"
-#include "box_blur_lanes.h"
-#include "column_tile.h"
+#include "sprite/blur_reciprocal.h"
+#include "sprite/box_blur_lanes.h"
+#include "sprite/column_tile.h"
 
 namespace {
 

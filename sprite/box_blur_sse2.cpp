@@ -6,14 +6,14 @@
 // rows go through a ring of columns, and the tiles of 64 columns run a row
 // at a time, the rows blurred just ahead of them. Other radii sum in 32
 // bits per channel (box_blur_lanes.h).
-#include "blur_reciprocal.h"
-#include "box_blur_lanes.h"
-#include "box_blur_scalar.h"
-#include "box_blur_short_lanes.h"
-#include "box_blur_vector.h"
-#include "column_tile.h"
-#include "column_tiles_by_rows.h"
-#include "sse2_lanes.h"
+#include "sprite/blur_reciprocal.h"
+#include "sprite/box_blur_lanes.h"
+#include "sprite/box_blur_scalar.h"
+#include "sprite/box_blur_short_lanes.h"
+#include "sprite/box_blur_vector.h"
+#include "sprite/column_tile.h"
+#include "sprite/column_tiles_by_rows.h"
+#include "sprite/sse2_lanes.h"
 
 namespace {
 // 64 columns: whole lines of memory from each row at every step.

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "box_blur_lanes.h"
+#include "sprite/box_blur_lanes.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "box_blur_lanes.h"
+#include "sprite/box_blur_lanes.h"
 
 // The vertical pass runs a row at a time over at most the first 64 tiles
 // (4096 columns of tiles of 64), the horizontal pass 16 rows ahead of it

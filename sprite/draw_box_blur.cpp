@@ -8,9 +8,9 @@
 // rows as 32-bit words would run past them.
 #include <cstdint>
 
-#include "box_blur.h"
-#include "plugin_state.h"
-#include "script_functions.h"
+#include "host/plugin_state.h"
+#include "host/script_functions.h"
+#include "sprite/box_blur.h"
 
 extern "C" void AGS_CDECL DrawBoxBlur(int32_t spriteD, int32_t radius) {
     if (radius < 0) {

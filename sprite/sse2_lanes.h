@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "lane_columns.h"
+#include "sprite/lane_columns.h"
 
 namespace {
 

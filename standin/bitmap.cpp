@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "standin/bitmap.h"
 
 #include <cstring>
 #include <utility>

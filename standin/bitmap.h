@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 struct AGSBitmap {
     std::string name;  // how the call log names it, e.g. "sprite 7" or "mask"

@@ -1,4 +1,4 @@
-#include "editor.h"
+#include "standin/editor.h"
 
 AGSWindow AGS_INTERFACE_CALL StandinEditor::GetEditorHandle() {
     violations.emplace_back("the plugin called GetEditorHandle, which it never uses");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 struct HeaderCall {
     const char* address;

@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "standin/engine.h"
 
 namespace {
 const char* const operationNames[] = {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "agsplugin.h"
-#include "room.h"
+#include "include/agsplugin.h"
+#include "standin/room.h"
 
 enum class HostOperation {
     AbortGame,

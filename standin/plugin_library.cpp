@@ -1,9 +1,9 @@
-#include "plugin_library.h"
+#include "standin/plugin_library.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "engine.h"
+#include "standin/engine.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 class StandinEngine;
 

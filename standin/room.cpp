@@ -1,4 +1,4 @@
-#include "room.h"
+#include "standin/room.h"
 
 #include <string>
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "agsplugin.h"
-#include "bitmap.h"
+#include "include/agsplugin.h"
+#include "standin/bitmap.h"
 
 // A room object: the record the plugin reads, plus where and what the game
 // draws for it (its sprite's bottom-left corner at x, y).

@@ -2,7 +2,7 @@
 // because the engine's table has them at fixed slots; a call of any of them
 // means the plugin reached the wrong slot or grew a dependency it must not
 // have, so each notes a violation naming itself and answers 0 or null.
-#include "engine.h"
+#include "standin/engine.h"
 
 void StandinEngine::unused(const char* operation) {
     violations.push_back(std::string("the plugin called ") + operation + ", which it never uses");

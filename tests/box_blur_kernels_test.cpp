@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "blur_path.h"
-#include "blur_reciprocal.h"
-#include "box_blur_oracle.h"
+#include "sprite/blur_path.h"
+#include "sprite/blur_reciprocal.h"
+#include "tests/box_blur_oracle.h"
 #if defined(__ARM_NEON)
-#include "box_blur_neon.h"
+#include "sprite/box_blur_neon.h"
 #endif
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "box_blur_oracle.h"
-#include "loaded_plugin.h"
+#include "tests/box_blur_oracle.h"
+#include "tests/loaded_plugin.h"
 
 namespace {
 

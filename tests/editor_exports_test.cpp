@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "editor.h"
-#include "loaded_plugin.h"
+#include "standin/editor.h"
+#include "tests/loaded_plugin.h"
 #if !defined(_WIN32)
-#include "message_box.h"
+#include "standin/user32/message_box.h"
 #endif
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "editor.h"
-#include "heap_counter.h"
-#include "loaded_plugin.h"
-#include "message_box.h"
+#include "standin/editor.h"
+#include "standin/user32/message_box.h"
+#include "tests/heap_counter.h"
+#include "tests/loaded_plugin.h"
 
 namespace {
 using heap_counter::HostWork;

@@ -2,7 +2,7 @@
 // __libc_* entry points, which glibc exports for exactly this. This file
 // includes no C library header, so that its definitions need not repeat the
 // library's declarations.
-#include "heap_counter.h"
+#include "tests/heap_counter.h"
 
 #include <cstddef>
 #include <new>

@@ -1,4 +1,4 @@
-#include "loaded_plugin.h"
+#include "tests/loaded_plugin.h"
 
 #include <atomic>
 #include <filesystem>

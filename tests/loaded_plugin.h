@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine.h"
-#include "plugin_library.h"
+#include "standin/engine.h"
+#include "standin/plugin_library.h"
 
 class LoadedPlugin {
 public:

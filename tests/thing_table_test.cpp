@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "loaded_plugin.h"
+#include "tests/loaded_plugin.h"
 
 namespace {
 

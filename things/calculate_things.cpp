@@ -10,10 +10,10 @@
 // Should more than 113 objects and characters pass, the records are still
 // fetched in the same order but entries stop being written at 113, so that
 // the fifteen areas always fit and nothing is written past the table.
-#include "agsplugin.h"
-#include "plugin_state.h"
-#include "script_functions.h"
-#include "thing_table.h"
+#include "host/plugin_state.h"
+#include "host/script_functions.h"
+#include "include/agsplugin.h"
+#include "things/thing_table.h"
 
 namespace {
 constexpr uint8_t objectOverWalkBehinds = 2;

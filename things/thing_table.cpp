@@ -1,9 +1,9 @@
 // The table, its sort and the four queries. A query with `i` outside the
 // 128 slots reads nothing: the three numbers answer -1 (no such thing) and
 // the key 0.
-#include "thing_table.h"
+#include "things/thing_table.h"
 
-#include "script_functions.h"
+#include "host/script_functions.h"
 
 ThingTable thingTable;
 

@@ -1,4 +1,4 @@
-#include "message_box.h"
+#include "standin/user32/message_box.h"
 
 namespace {
 int callCount = 0;

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "raw_host.h"
-#include "raw_plugin.h"
+#include "tests/layout/raw_host.h"
+#include "tests/layout/raw_plugin.h"
 
 namespace {
 

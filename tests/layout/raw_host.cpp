@@ -1,4 +1,4 @@
-#include "raw_host.h"
+#include "tests/layout/raw_host.h"
 
 #include <gtest/gtest.h>
 

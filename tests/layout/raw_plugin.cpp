@@ -1,4 +1,4 @@
-#include "raw_plugin.h"
+#include "tests/layout/raw_plugin.h"
 
 #include <atomic>
 #include <cstdlib>

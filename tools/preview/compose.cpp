@@ -1,4 +1,4 @@
-#include "compose.h"
+#include "tools/preview/compose.h"
 
 #include <algorithm>
 #include <cstddef>

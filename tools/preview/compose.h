@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bitmap.h"
+#include "standin/bitmap.h"
 
 // A finished picture, row by row from the top, one 32-bit word a pixel.
 struct Picture {

@@ -1,6 +1,6 @@
-#include "demo_room.h"
+#include "tools/preview/demo_room.h"
 
-#include "compose.h"
+#include "tools/preview/compose.h"
 
 namespace {
 constexpr int32_t roomWidth = 320;

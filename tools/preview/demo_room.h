@@ -6,7 +6,7 @@
 #ifndef VARNATHE_PREVIEW_DEMO_ROOM_H
 #define VARNATHE_PREVIEW_DEMO_ROOM_H
 
-#include "scene.h"
+#include "tools/preview/scene.h"
 
 // Objects and characters of the demo room by role, for tests and the README.
 enum DemoObject : int32_t {

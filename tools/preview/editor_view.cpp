@@ -1,11 +1,11 @@
-#include "editor_view.h"
+#include "tools/preview/editor_view.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "editor.h"
-#include "plugin_library.h"
-#include "preview_error.h"
+#include "standin/editor.h"
+#include "standin/plugin_library.h"
+#include "tools/preview/preview_error.h"
 
 std::string registeredScriptHeader(const std::string& pluginPath) {
     try {

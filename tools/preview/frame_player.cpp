@@ -1,10 +1,10 @@
-#include "frame_player.h"
+#include "tools/preview/frame_player.h"
 
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
-#include "preview_error.h"
+#include "tools/preview/preview_error.h"
 
 namespace {
 constexpr uint32_t opaque = 0xFF000000u;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "compose.h"
-#include "engine.h"
-#include "plugin_library.h"
-#include "scene.h"
+#include "standin/engine.h"
+#include "standin/plugin_library.h"
+#include "tools/preview/compose.h"
+#include "tools/preview/scene.h"
 
 enum class ThingKind { object, character, walkBehind };
 

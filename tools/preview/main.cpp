@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "preview.h"
+#include "tools/preview/preview.h"
 
 namespace {
 // On a terminal, a run longer than a second shows its progress.

@@ -1,12 +1,12 @@
-#include "output_folder.h"
+#include "tools/preview/output_folder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
-#include "path_text.h"
-#include "preview_error.h"
+#include "tools/preview/path_text.h"
+#include "tools/preview/preview_error.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "picture_file.h"
+#include "tools/preview/picture_file.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -8,8 +8,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "path_text.h"
-#include "preview_error.h"
+#include "tools/preview/path_text.h"
+#include "tools/preview/preview_error.h"
 
 namespace {
 std::string where(const std::filesystem::path& path, const std::string& field) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "compose.h"
+#include "standin/bitmap.h"
+#include "tools/preview/compose.h"
 
 // The largest width or height of a picture the preview reads.
 constexpr int32_t largestPictureSide = 4096;

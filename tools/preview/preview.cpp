@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "tools/preview/preview.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,14 @@
 #include <sstream>
 #include <utility>
 
-#include "demo_room.h"
-#include "editor_view.h"
-#include "frame_player.h"
-#include "output_folder.h"
-#include "path_text.h"
-#include "picture_file.h"
-#include "preview_error.h"
-#include "scene_file.h"
+#include "tools/preview/demo_room.h"
+#include "tools/preview/editor_view.h"
+#include "tools/preview/frame_player.h"
+#include "tools/preview/output_folder.h"
+#include "tools/preview/path_text.h"
+#include "tools/preview/picture_file.h"
+#include "tools/preview/preview_error.h"
+#include "tools/preview/scene_file.h"
 
 namespace {
 constexpr const char* usage =

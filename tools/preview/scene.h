@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "room.h"
+#include "standin/room.h"
 
 // Sprite numbers 0 to highestSceneSprite belong to the scene; the preview
 // keeps the numbers above for the background, the walk-behind layer and the

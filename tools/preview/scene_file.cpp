@@ -1,4 +1,4 @@
-#include "scene_file.h"
+#include "tools/preview/scene_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
-#include "path_text.h"
-#include "picture_file.h"
-#include "preview_error.h"
+#include "tools/preview/path_text.h"
+#include "tools/preview/picture_file.h"
+#include "tools/preview/preview_error.h"
 
 namespace {
 using Json = nlohmann::json;

@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-#include "scene.h"
+#include "tools/preview/scene.h"
 
 // The most objects and characters the draw-order list can list together
 // beside the fifteen walk-behind areas.

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "compose.h"
+#include "tools/preview/compose.h"
 
 namespace {
 struct BlendCase {

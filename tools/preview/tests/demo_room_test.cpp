@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "demo_room.h"
-#include "frame_player.h"
+#include "tools/preview/demo_room.h"
+#include "tools/preview/frame_player.h"
 
 namespace {
 struct PlayedDemo {

@@ -10,11 +10,11 @@
 #include <map>
 #include <sstream>
 
-#include "output_folder.h"
-#include "path_text.h"
-#include "preview.h"
-#include "preview_error.h"
-#include "test_files.h"
+#include "tools/preview/output_folder.h"
+#include "tools/preview/path_text.h"
+#include "tools/preview/preview.h"
+#include "tools/preview/preview_error.h"
+#include "tools/preview/tests/test_files.h"
 
 #if !defined(_WIN32)
 #include <sys/resource.h>

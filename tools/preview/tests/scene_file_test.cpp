@@ -8,13 +8,13 @@
 #include <optional>
 #include <sstream>
 
-#include "compose.h"
-#include "output_folder.h"
-#include "path_text.h"
-#include "picture_file.h"
-#include "preview.h"
-#include "preview_error.h"
-#include "test_files.h"
+#include "tools/preview/compose.h"
+#include "tools/preview/output_folder.h"
+#include "tools/preview/path_text.h"
+#include "tools/preview/picture_file.h"
+#include "tools/preview/preview.h"
+#include "tools/preview/preview_error.h"
+#include "tools/preview/tests/test_files.h"
 
 namespace {
 using Json = nlohmann::json;

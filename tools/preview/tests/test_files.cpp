@@ -1,4 +1,4 @@
-#include "test_files.h"
+#include "tools/preview/tests/test_files.h"
 
 #include <stb_image_write.h>
 
@@ -9,10 +9,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "compose.h"
-#include "path_text.h"
-#include "picture_file.h"
-#include "preview.h"
+#include "tools/preview/compose.h"
+#include "tools/preview/path_text.h"
+#include "tools/preview/picture_file.h"
+#include "tools/preview/preview.h"
 
 #if defined(_WIN32)
 #include <process.h>

@@ -7,7 +7,7 @@
 #include <array>
 #include <climits>
 
-#include "frame_player.h"
+#include "tools/preview/frame_player.h"
 
 namespace {
 using Baselines = std::array<int32_t, 15>;  // areas 1 to 15

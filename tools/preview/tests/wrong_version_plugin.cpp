@@ -4,7 +4,7 @@
 // the value named, for a run and for --header. Nothing else is ever called.
 #include <cstdint>
 
-#include "agsplugin.h"
+#include "include/agsplugin.h"
 
 #if defined(_WIN32)
 #define WRONG_EXPORT extern "C" __declspec(dllexport)
