@@ -1,21 +1,17 @@
 // The registered names are the names that the script header declares, in
-// the header's order. Each event is requested with a single bit.
+// the header's order: both come from the one table of script_functions.h.
+// Each event is requested with a single bit.
 #include "host/registration_table.h"
 
 #include "host/script_functions.h"
 #include "include/agsplugin.h"
 
-// A script function's address as RegisterScriptFunction takes it.
-// clang-format off
-#define SCRIPT_FUNCTION(name) {#name, reinterpret_cast<void*>(&(name))}
-// clang-format on
+// A script function's name and address as RegisterScriptFunction takes them.
+#define VARNATHE_REGISTER_SCRIPT_FUNCTION(result, name, parameters) \
+    {#name, reinterpret_cast<void*>(&(name))},
 
 const ScriptRegistration scriptRegistrations[] = {
-    SCRIPT_FUNCTION(DrawBoxBlur),     SCRIPT_FUNCTION(ReadWalkBehindIntoSprite),
-    SCRIPT_FUNCTION(CalculateThings), SCRIPT_FUNCTION(Objindex),
-    SCRIPT_FUNCTION(Chrindex),        SCRIPT_FUNCTION(Walkindex),
-    SCRIPT_FUNCTION(Baseindex),
-};
+    VARNATHE_SCRIPT_FUNCTIONS(VARNATHE_REGISTER_SCRIPT_FUNCTION)};
 const size_t scriptRegistrationCount = sizeof scriptRegistrations / sizeof scriptRegistrations[0];
 
 const int32_t eventRequests[] = {

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Writes the game maker's guide, README.txt, from its template: the version,
-# the script header the plugin registers (taken from its source), the
-# example room script, and the bad-input table of README.md turned into
-# plain text. Plain text for people on any system: LF line ends, no
-# markdown, at most 80 columns outside the script header and the example
-# script.
-#   make-readme.sh TEMPLATE VERSION SCRIPT_HEADER_CPP EXAMPLE_SCRIPT README_MD OUTPUT
+# the script header the plugin registers (made from the plugin's table of
+# script functions, as the plugin makes it), the example room script, and
+# the bad-input table of README.md turned into plain text. Plain text for
+# people on any system: LF line ends, no markdown, at most 80 columns
+# outside the script header and the example script.
+#   make-readme.sh TEMPLATE VERSION SCRIPT_FUNCTIONS_H EXAMPLE_SCRIPT README_MD OUTPUT
 set -euo pipefail
-template=$1 version=$2 header_source=$3 example=$4 readme_md=$5 output=$6
+template=$1 version=$2 functions_table=$3 example=$4 readme_md=$5 output=$6
 fail() { echo "make-readme.sh: $*" >&2; exit 1; }
 
-# The declarations, one C string literal a line, each ended by \r\n.
-header=$(sed -n 's/^ *"\(import [^"]*\)\\r\\n";\{0,1\}$/    \1/p' "$header_source")
-[ "$(wc -l <<<"$header")" -eq 7 ] || fail "expected seven declarations in $header_source"
+# The declarations, one row of the table a line,
+#   FUNCTION(result, name, (parameters)) \
+# each written "import result name(parameters);" with the blanks between
+# words kept as one, as the compiler's stringizing keeps them.
+header=$(sed -n 's/^ *FUNCTION(\([a-z]*\), \([A-Za-z]*\), \(([^)]*)\)) *\\\{0,1\}$/import \1 \2\3;/p' \
+             "$functions_table" | tr -s ' ' | sed 's/^/    /')
+[ "$(wc -l <<<"$header")" -eq 7 ] || fail "expected seven script functions in $functions_table"
 
 # The table rows between "## Bad input" and the next section, less the
 # heading row and the rule under it; each row becomes an item: the input on
