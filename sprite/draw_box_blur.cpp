@@ -10,6 +10,7 @@
 
 #include "host/plugin_state.h"
 #include "host/script_functions.h"
+#include "sprite/bitmap_extent.h"
 #include "sprite/box_blur.h"
 
 extern "C" void AGS_CDECL DrawBoxBlur(int32_t spriteD, int32_t radius) {
@@ -21,10 +22,9 @@ extern "C" void AGS_CDECL DrawBoxBlur(int32_t spriteD, int32_t radius) {
         return;
     }
     uint8_t** rows = engine->GetRawBitmapSurface(sprite);
-    int32_t width = 640, height = 360, colourDepth = 32;
-    engine->GetBitmapDimensions(sprite, &width, &height, &colourDepth);
-    if (colourDepth == 32) {
-        boxBlur(reinterpret_cast<uint32_t* const*>(rows), width, height, radius);
+    const BitmapExtent extent = bitmapExtentOf(sprite, spriteDepth);
+    if (extent.colourDepth == spriteDepth) {
+        boxBlur(reinterpret_cast<uint32_t* const*>(rows), extent.width, extent.height, radius);
     }
     engine->ReleaseBitmapSurface(sprite);
 }

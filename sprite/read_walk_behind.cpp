@@ -22,28 +22,14 @@
 
 #include "host/plugin_state.h"
 #include "host/script_functions.h"
+#include "sprite/bitmap_extent.h"
 #include "sprite/pixels.h"
 
 namespace {
-struct Extent {
-    int32_t width, height, colourDepth;
-};
-
-constexpr int32_t spriteDepth = 32;
 constexpr int32_t maskDepth = 8;
 // Pixels the copy loop visits per turn; a row's last width % 16 pixels are
 // visited one at a time.
 constexpr int32_t pixelsPerTurn = 16;
-
-// The size and depth the host reports. A host may leave an output as it was
-// given, so each starts at the engine's default bitmap size and the depth
-// this bitmap must have: an unanswered question lets the copy go ahead over
-// 640 x 360 pixels.
-Extent extentOf(AGSBitmap* bitmap, int32_t expectedDepth) {
-    Extent extent{640, 360, expectedDepth};
-    engine->GetBitmapDimensions(bitmap, &extent.width, &extent.height, &extent.colourDepth);
-    return extent;
-}
 
 int32_t smallest(int32_t a, int32_t b, int32_t c) {
     const int32_t ab = a < b ? a : b;
@@ -58,13 +44,13 @@ extern "C" void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgspr
     if (target == nullptr || source == nullptr) {
         return;
     }
-    const Extent targetExtent = extentOf(target, spriteDepth);
-    const Extent sourceExtent = extentOf(source, spriteDepth);
+    const BitmapExtent targetExtent = bitmapExtentOf(target, spriteDepth);
+    const BitmapExtent sourceExtent = bitmapExtentOf(source, spriteDepth);
     AGSBitmap* mask = engine->GetRoomMask(MASK_WALKBEHIND);
     if (mask == nullptr) {
         return;
     }
-    const Extent maskExtent = extentOf(mask, maskDepth);
+    const BitmapExtent maskExtent = bitmapExtentOf(mask, maskDepth);
     if (targetExtent.colourDepth != spriteDepth || sourceExtent.colourDepth != spriteDepth ||
         maskExtent.colourDepth != maskDepth) {
         return;
