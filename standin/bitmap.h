@@ -20,7 +20,9 @@ struct AGSBitmap {
     std::vector<uint8_t*> rows;  // what GetRawBitmapSurface hands out
     int32_t outstandingSurfaces = 0;
 
-    // width x height pixels of colourDepth bits (8, 16, 24 or 32), all zero.
+    // width x height pixels of colourDepth bits, all zero: a host's 8, 16,
+    // 24 or 32, or any other depth a test reports (a row holds whole bytes
+    // of each pixel).
     // A width or height of 0 or less gives no pixels; the sizes are still
     // reported as given.
     AGSBitmap(std::string name, int32_t width, int32_t height, int32_t colourDepth);

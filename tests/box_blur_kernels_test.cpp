@@ -16,6 +16,7 @@
 #include "sprite/blur_path.h"
 #include "sprite/blur_reciprocal.h"
 #include "tests/box_blur_oracle.h"
+#include "tests/misaligned_call.h"
 #if defined(__ARM_NEON)
 #include "sprite/box_blur_neon.h"
 #endif
@@ -436,6 +437,35 @@ TEST(NeonReciprocal, DividesExactlyForEveryVectorWindowSize) {
                 ADD_FAILURE() << "n " << n << ", k " << k << ": " << atLow << ", " << atHigh;
                 ++failures;
                 break;
+            }
+        }
+    }
+}
+#endif
+
+#if defined(__i386__)
+// The engine may call with the stack aligned to 4 bytes only, and the
+// plugin's code runs on that stack; each path, entered at every offset from
+// a 16-byte boundary, with 16-bit sums (radius 3) and 32-bit ones (200),
+// must still give the literal blur.
+TEST(BoxBlurPaths, RunFromAStackAlignedToFourBytes) {
+    std::mt19937 random(4);
+    for (BlurPath path : runnablePaths()) {
+        for (uint32_t misalignment : {0u, 4u, 8u, 12u}) {
+            for (uint32_t radius : {3u, 200u}) {
+                Pixels start(37, 21);
+                start.fill(random);
+                Pixels expected = start;
+                literalBoxBlur(expected.rows.data(), 37, 21, static_cast<int32_t>(radius));
+                Pixels actual = start;
+                const auto rows =
+                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(actual.rows.data()));
+                callWithStackAt(addressOf(&boxBlurOnRunnablePath),
+                                {static_cast<uint32_t>(path), rows, 37u, 21u, radius},
+                                misalignment);
+                EXPECT_EQ(firstDifference(actual, expected), "")
+                    << nameOf(path) << " path, radius " << radius << ", stack " << misalignment
+                    << " bytes past 16";
             }
         }
     }

@@ -12,6 +12,7 @@
 
 #include "tests/box_blur_oracle.h"
 #include "tests/loaded_plugin.h"
+#include "tests/misaligned_call.h"
 
 namespace {
 
@@ -189,11 +190,12 @@ TEST(DrawBoxBlur, NegativeRadiusChangesNothingAndCallsNothing) {
     EXPECT_TRUE(plugin.engine.calls.empty());
 }
 
-// Another depth: the rows are taken and given back untouched, since reading
-// them as 32-bit words would run past their end.
+// Another depth, shallower or deeper: the rows are taken and given back
+// untouched, since they do not hold 32-bit words (read as such, a shallower
+// row would be run past and a deeper one misread).
 TEST(DrawBoxBlur, OtherColourDepthsAreReleasedUntouched) {
     StartedPlugin plugin;
-    for (int32_t depth : {8, 15, 16, 24}) {
+    for (int32_t depth : {8, 15, 16, 24, 33, 64}) {
         AGSBitmap& sprite = plugin.engine.room.addSprite(spriteNumber, 5, 3, depth);
         for (size_t row = 0; row < sprite.rowStorage.size(); ++row) {
             for (size_t i = 0; i < sprite.rowStorage[row].size(); ++i) {
@@ -235,33 +237,10 @@ TEST(DrawBoxBlur, EmptySpritesStillTakeAndReleaseTheirRows) {
     }
 }
 
-#if defined(_WIN32) && defined(__i386__)
-// Calls function(first, second), C convention, with the stack pointer at
-// `misalignment` bytes past a 16-byte boundary when the call is made.
-void callWithStackAt(void(AGS_CDECL* function)(int32_t, int32_t), int32_t first, int32_t second,
-                     uint32_t misalignment) {
-    struct Call {
-        void(AGS_CDECL* function)(int32_t, int32_t);
-        int32_t first, second;
-        uint32_t drop;
-    } call = {function, first, second, (16u - misalignment + 8u) % 16u};
-    const Call* arguments = &call;
-    __asm__ volatile(
-        "mov %%esp, %%edi\n\t"
-        "and $-16, %%esp\n\t"
-        "sub 12(%%esi), %%esp\n\t"
-        "push 8(%%esi)\n\t"
-        "push 4(%%esi)\n\t"
-        "call *(%%esi)\n\t"
-        "mov %%edi, %%esp\n\t"
-        :
-        : "S"(arguments)
-        : "edi", "eax", "ecx", "edx", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4",
-          "xmm5", "xmm6", "xmm7");
-}
-
+#if defined(__i386__)
 // The engine is built by another compiler, which keeps the stack aligned to
-// 4 bytes only; the vector paths must not rely on more.
+// 4 bytes only; the vector paths must not rely on more. (Each vector path
+// alone: box_blur_kernels_test.cpp.)
 TEST(DrawBoxBlur, RunsFromAStackAlignedToFourBytes) {
     StartedPlugin plugin;
     std::mt19937 random(4);
@@ -272,7 +251,8 @@ TEST(DrawBoxBlur, RunsFromAStackAlignedToFourBytes) {
             word = static_cast<uint32_t>(random());
         }
         setWords(sprite, words);
-        callWithStackAt(plugin.script.DrawBoxBlur, spriteNumber, 3, misalignment);
+        callWithStackAt(addressOf(plugin.script.DrawBoxBlur), {uint32_t{spriteNumber}, 3u},
+                        misalignment);
         EXPECT_EQ(wordsOf(sprite), literallyBlurred(words, 37, 21, 3)) << misalignment;
     }
 }

@@ -347,4 +347,40 @@ TEST(CalculateThings, TableNeverOverflows) {
     EXPECT_TRUE(plugin.engine.violations.empty());
 }
 
+// More than 113 objects that pass: the objects past the 113th are still
+// fetched, in number order, and so is every character after them, though
+// none of them is listed. The list is the fifteen areas and objects 0 to 112.
+TEST(CalculateThings, ObjectsPastTheRoomLeftAreStillFetchedInOrder) {
+    StartedPlugin plugin;
+    Room& room = plugin.engine.room;
+    for (int32_t i = 0; i < 120; ++i) {
+        addObject(room, object(1, 0, 0, 3000 + i));
+    }
+    addCharacter(room, character(4, 0, 10, 0));
+    addCharacter(room, character(4, 0, 20, 0));
+    room.player = 1;
+    for (int32_t area = 1; area <= 15; ++area) {
+        room.walkBehindBaselines[area] = area;
+    }
+    ASSERT_EQ(plugin.script.CalculateThings(), 128);
+
+    std::vector<std::string> calls = {"GetNumObjects()", "GetNumCharacters()",
+                                      "GetPlayerCharacter()", "GetCharacter(1)"};
+    for (int32_t i = 0; i < 120; ++i) {
+        calls.push_back("GetObject(" + std::to_string(i) + ")");
+    }
+    calls.insert(calls.end(), {"GetCharacter(0)", "GetCharacter(1)"});
+    std::vector<Entry> expected;
+    for (int32_t area = 1; area <= 15; ++area) {
+        calls.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
+        expected.push_back(areaEntry(area, area));
+    }
+    for (int32_t i = 0; i < 113; ++i) {
+        expected.push_back(objectEntry(i, 3000 + i));
+    }
+    EXPECT_EQ(plugin.engine.calls, calls);
+    EXPECT_EQ(readTable(plugin.script, 128), expected);
+    EXPECT_TRUE(plugin.engine.violations.empty());
+}
+
 }  // namespace

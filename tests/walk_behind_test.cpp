@@ -300,16 +300,19 @@ TEST(ReadWalkBehindIntoSprite, EmptyTargetStillTakesAndReleasesTheRows) {
     }
 }
 
-// A target or source not of 32 bits, or a mask not of 8: nothing is copied
-// and no rows are taken.
+// A target or source not of 32 bits, or a mask not of 8 (shallower or
+// deeper): nothing is copied and no rows are taken.
 TEST(ReadWalkBehindIntoSprite, OtherDepthsCopyNothing) {
     struct Case {
         const char* what;
         int32_t targetDepth, sourceDepth, maskDepth;
     };
     const Case cases[] = {
-        {"16-bit target", 16, 32, 8}, {"24-bit target", 24, 32, 8}, {"8-bit source", 32, 8, 8},
-        {"16-bit source", 32, 16, 8}, {"32-bit mask", 32, 32, 32},  {"16-bit mask", 32, 32, 16},
+        {"16-bit target", 16, 32, 8}, {"24-bit target", 24, 32, 8}, {"33-bit target", 33, 32, 8},
+        {"64-bit target", 64, 32, 8}, {"8-bit source", 32, 8, 8},   {"16-bit source", 32, 16, 8},
+        {"33-bit source", 32, 33, 8}, {"64-bit source", 32, 64, 8}, {"1-bit mask", 32, 32, 1},
+        {"7-bit mask", 32, 32, 7},    {"9-bit mask", 32, 32, 9},    {"16-bit mask", 32, 32, 16},
+        {"32-bit mask", 32, 32, 32},
     };
     for (const Case& c : cases) {
         WalkBehindRoom room;

@@ -238,6 +238,34 @@ Room fieldWidths() {
     return room;
 }
 
+// Baselines that need all 16 bits of their field: above 127 (a signed byte
+// would make them negative, so y would be taken) and above 255, and
+// negative ones whose low byte alone would read as a positive baseline
+// (-130 is 0xFF7E, -200 is 0xFF38), for which y is the key. The player is
+// character 0, in room 5; no two keys are equal.
+Room sixteenBitBaselines() {
+    Room room{"16-bit baselines", {}, {}, 0, {}, {}};
+    room.objects = {
+        {1, 0, 200, 10, 0},    // key 200
+        {1, 0, 300, 20, 0},    // key 300
+        {1, 0, -200, 250, 0},  // key y: 250
+    };
+    room.characters = {
+        {5, 0, 130, 5, 0},     // key 130
+        {5, 0, 301, 7, 0},     // key 301
+        {5, 0, -130, 260, 0},  // key y: 260
+    };
+    for (int32_t a = 1; a <= 15; ++a) {
+        room.baselines.push_back(1000 + a);
+    }
+    room.expected = {character(0, 130), object(0, 200), object(2, 250),
+                     character(2, 260), object(1, 300), character(1, 301)};
+    for (int32_t a = 1; a <= 15; ++a) {
+        room.expected.push_back(area(a, 1000 + a));
+    }
+    return room;
+}
+
 // One CalculateThings asks for the counts, the player and the player's
 // record, then every object, every character and the fifteen baselines.
 std::vector<std::string> calculateThingsCalls(const Room& room) {
@@ -291,10 +319,10 @@ TEST_P(CalculateThingsOverRecords, ListsTheRoomInKeyOrder) {
     EXPECT_EQ(engine.log.calls(), calculateThingsCalls(room)) << "the queries ask the host nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, CalculateThingsOverRecords,
-                         ::testing::Combine(::testing::Values(workedExample(), fieldWidths()),
-                                            ::testing::Values(0x2545F491u, 0xDEADBEEFu,
-                                                              0x00000001u)));
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, CalculateThingsOverRecords,
+    ::testing::Combine(::testing::Values(workedExample(), fieldWidths(), sixteenBitBaselines()),
+                       ::testing::Values(0x2545F491u, 0xDEADBEEFu, 0x00000001u)));
 
 // ---------------------------------------------------------------------------
 // DrawBoxBlur on sprites of the host's
