@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks of the sprite operations, runs them once and prints
-# the table of measures that the README's "Speed" section quotes.
+# the table of measures that docs/speed.md quotes.
 #   scripts/bench.sh [NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]]
 # The build folders default to build/native and build/windows (or
 # $VARNATHE_BENCH_NATIVE and $VARNATHE_BENCH_WINDOWS); extra configure

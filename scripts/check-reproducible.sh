@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Checks that the plugin's shipped libraries are reproducible: two clean
-# builds of the same sources, from two folders with different names (and so
-# different source and build paths), must give VARNATHE.dll (windows) and
-# libagsvarnathe.so (native, linux32, and the four Android ABIs) byte for byte
-# the same.
+# Checks that the shipped binaries are reproducible: two clean builds of the
+# same sources, from two folders with different names (and so different
+# source and build paths), must give VARNATHE.dll and varnathe-preview.exe
+# (windows) and libagsvarnathe.so (native, linux32, and the four Android
+# ABIs) byte for byte the same.
 #
 #   scripts/check-reproducible.sh [PRESET...]     (default: windows native linux32
 #                                                 and the four android-* presets)
 #
 # The sources are the working tree as it stands: every tracked file with its
 # uncommitted changes, and untracked files that git does not ignore. Each
-# copy builds only the plugin target, its presets side by side; the second
+# copy builds only what ships (the plugin, and the preview for windows), its
+# presets side by side; the second
 # copy is built after the first, so that anything taken from the clock
 # differs between the two. The copies are removed when every library
 # matches and kept for inspection otherwise.
@@ -21,10 +22,18 @@ presets=("$@")
 [ ${#presets[@]} -gt 0 ] ||
     presets=(windows native linux32 android-arm64-v8a android-armeabi-v7a android-x86 android-x86_64)
 
-library_of() {
+# The shipped binaries of a preset, and the build options and targets that
+# make them.
+shipped_of() {
     case $1 in
-    windows) echo VARNATHE.dll ;;
+    windows) echo VARNATHE.dll varnathe-preview.exe ;;
     *) echo libagsvarnathe.so ;;
+    esac
+}
+build_options_of() {
+    case $1 in
+    windows) echo -DVARNATHE_TOOLS=ON --target varnathe varnathe-preview ;;
+    *) echo -DVARNATHE_TOOLS=OFF --target varnathe ;;
     esac
 }
 
@@ -47,14 +56,17 @@ for copy in "${copies[@]}"; do
         tar --null -T - -c | tar -x -C "$copy"
 done
 
-# Configures and builds the plugin alone for one preset in one copy; the
+# Configures and builds what ships of one preset in one copy; the
 # log goes beside the build.
 build_plugin() {
-    local copy=$1 preset=$2
+    local copy=$1 preset=$2 options tools targets
+    read -r -a options <<<"$(build_options_of "$preset")"
+    tools=${options[0]}
+    targets=("${options[@]:1}")
     {
         cmake --preset "$preset" -S "$copy" -B "$copy/build/$preset" -DVARNATHE_TESTS=OFF \
-            -DVARNATHE_TOOLS=OFF -DVARNATHE_BENCHMARKS=OFF &&
-            cmake --build "$copy/build/$preset" --target varnathe
+            "$tools" -DVARNATHE_BENCHMARKS=OFF &&
+            cmake --build "$copy/build/$preset" "${targets[@]}"
     } >"$copy/build-$preset.log" 2>&1
 }
 
@@ -80,34 +92,35 @@ done
 
 passed=0 failed=0
 for preset in "${presets[@]}"; do
-    name=$(library_of "$preset")
-    first=${copies[0]}/build/$preset/$name
-    second=${copies[1]}/build/$preset/$name
-    if cmp -s "$first" "$second"; then
-        echo "ok: $preset $name is byte for byte the same in both builds" \
-            "($(wc -c <"$first") bytes)"
-        passed=$((passed + 1))
-        continue
-    fi
-    failed=$((failed + 1))
-    echo "FAIL: $preset $name differs between the two builds"
-    echo "  first bytes that differ (offset, octal values):"
-    cmp -l "$first" "$second" | head -n 8 | sed 's/^/    /' || true
-    echo "  $(cmp -l "$first" "$second" | wc -l) bytes differ in all"
-    if [ "$preset" = windows ]; then
-        echo "  PE time stamps (objdump -p):"
-        for file in "$first" "$second"; do
-            i686-w64-mingw32-objdump -p "$file" | grep -i 'time/date' | sed 's/^/    /'
-        done
-    fi
-    # Folder names that made it into either file.
-    for copy in "${copies[@]}"; do
-        base=$(basename "$copy")
-        for file in "$first" "$second"; do
-            if strings -a "$file" | grep -q "$base"; then
-                echo "  $file holds the folder name $base:"
-                strings -a "$file" | grep "$base" | head -n 3 | sed 's/^/    /'
-            fi
+    for name in $(shipped_of "$preset"); do
+        first=${copies[0]}/build/$preset/$name
+        second=${copies[1]}/build/$preset/$name
+        if cmp -s "$first" "$second"; then
+            echo "ok: $preset $name is byte for byte the same in both builds" \
+                "($(wc -c <"$first") bytes)"
+            passed=$((passed + 1))
+            continue
+        fi
+        failed=$((failed + 1))
+        echo "FAIL: $preset $name differs between the two builds"
+        echo "  first bytes that differ (offset, octal values):"
+        cmp -l "$first" "$second" | head -n 8 | sed 's/^/    /' || true
+        echo "  $(cmp -l "$first" "$second" | wc -l) bytes differ in all"
+        if [ "$preset" = windows ]; then
+            echo "  PE time stamps (objdump -p):"
+            for file in "$first" "$second"; do
+                i686-w64-mingw32-objdump -p "$file" | grep -i 'time/date' | sed 's/^/    /'
+            done
+        fi
+        # Folder names that made it into either file.
+        for copy in "${copies[@]}"; do
+            base=$(basename "$copy")
+            for file in "$first" "$second"; do
+                if strings -a "$file" | grep -q "$base"; then
+                    echo "  $file holds the folder name $base:"
+                    strings -a "$file" | grep "$base" | head -n 3 | sed 's/^/    /'
+                fi
+            done
         done
     done
 done

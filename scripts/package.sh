@@ -6,9 +6,15 @@
 #   Linux/lib64/libagsvarnathe.so      (native)
 #   Android/plugins/ABI/libagsvarnathe.so  (android-ABI, for arm64-v8a,
 #                                      armeabi-v7a, x86 and x86_64)
-#   Varnathe/README.txt, LICENSE, example-room.asc
+#   Varnathe/README.txt, CHANGELOG.md, LICENSE, example-room.asc
+#   Varnathe/preview/varnathe-preview.exe, scene-format.txt, garden/*
+#                                      (the room preview, from the windows
+#                                      build, its scene format and the
+#                                      example scene)
 #   Varnathe/SHA256SUMS                every other file's checksum, by its
 #                                      path in the archive
+# and beside the archive dist/varnathe-VERSION.zip.sha256, the archive's own
+# checksum in the form `sha256sum -c` reads.
 # The tree is what `cmake --install` of the seven builds puts into one
 # folder. The archive is the same bytes from every build of one commit: the
 # binaries are reproducible, and the entries go in in a fixed order, with
@@ -23,8 +29,10 @@ scripts/install-deps.sh
 
 presets=(windows native linux32 android-arm64-v8a android-armeabi-v7a android-x86 android-x86_64)
 for preset in "${presets[@]}"; do
+    targets=(varnathe game_maker_guide)
+    [ "$preset" != windows ] || targets+=(varnathe-preview)
     cmake --preset "$preset" -B "$build_root/$preset" >/dev/null
-    cmake --build "$build_root/$preset" --target varnathe game_maker_guide
+    cmake --build "$build_root/$preset" --target "${targets[@]}"
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_root/native/CMakeCache.txt")
 [ -n "$version" ] || { echo "package.sh: no project version in $build_root/native" >&2; exit 1; }
@@ -54,6 +62,8 @@ rm -f "$archive"
 # fields (owner, exact times), -D the folder entries.
 (cd "$stage" && find . -type f | sed 's|^\./||' | sort |
     TZ=UTC zip -X -D -q -@ "$root/$archive")
+(cd dist && sha256sum "${archive#dist/}" >"${archive#dist/}.sha256")
 echo "wrote $archive:"
 unzip -l "$archive" | sed 's/^/  /'
-sha256sum "$archive"
+echo "and $archive.sha256:"
+sed 's/^/  /' "$archive.sha256"

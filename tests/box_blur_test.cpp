@@ -177,6 +177,38 @@ TEST(DrawBoxBlur, WorkedExamples) {
     }
 }
 
+// The look game makers are told to expect: a white point on black at radius
+// 2 spreads up and to the left (the pixels before it read it at full
+// strength), trails faintly down and to the right (those after it read only
+// blurred values), and keeps 210 of its 255 in all, the rest lost to the
+// rounding down. Grey in, grey out: every channel takes the same value.
+TEST(DrawBoxBlur, AWhitePointSpreadsUpAndToTheLeft) {
+    constexpr int32_t side = 13, point = 6, first = point - 2;
+    const std::vector<std::vector<uint32_t>> around = {
+        // columns point - 2 to point + 4, rows point - 2 to point + 4
+        {10, 12, 14, 5, 3, 1, 1}, {12, 14, 17, 6, 4, 2, 1}, {14, 17, 20, 7, 5, 2, 1},
+        {5, 6, 7, 2, 1, 0, 0},    {3, 4, 5, 1, 1, 0, 0},    {1, 2, 2, 0, 0, 0, 0},
+        {0, 1, 1, 0, 0, 0, 0},
+    };
+    StartedPlugin plugin;
+    AGSBitmap& sprite = plugin.engine.room.addSprite(spriteNumber, side, side);
+    setWords(sprite, std::vector<uint32_t>(static_cast<size_t>(side) * side, 0xFF000000u));
+    sprite.setPixel(point, point, 0xFFFFFFFFu);
+    plugin.script.DrawBoxBlur(spriteNumber, 2);
+
+    uint32_t total = 0;
+    for (int32_t y = 0; y < side; ++y) {
+        for (int32_t x = 0; x < side; ++x) {
+            const bool near = x >= first && x < first + 7 && y >= first && y < first + 7;
+            const uint32_t grey =
+                near ? around[static_cast<size_t>(y - first)][static_cast<size_t>(x - first)] : 0;
+            EXPECT_EQ(sprite.pixel(x, y), 0xFF000000u | grey << 16 | grey << 8 | grey)
+                << "at (" << x << ", " << y << ")";
+            total += sprite.pixel(x, y) & 0xFFu;
+        }
+    }
+    EXPECT_EQ(total, 210u);
+}
 // A negative radius: the sprite is not even asked for.
 TEST(DrawBoxBlur, NegativeRadiusChangesNothingAndCallsNothing) {
     StartedPlugin plugin;

@@ -10,7 +10,11 @@
 # (the Windows one under wine, the Android ARM ones under qemu-user through
 # the ARM Linux builds' layout test, the Android x86 ones through the x86
 # Linux builds'). The guide's script header must be the one
-# the unpacked DLL registers with an editor.
+# the unpacked DLL registers with an editor. The archive's own checksum file
+# beside it must hold. The shipped preview must need no DLL beside it but
+# Windows' own, and, run under wine from Varnathe/preview/ on the shipped
+# scene with the shipped DLL, must write the pictures that the native
+# preview writes for the same scene.
 #   check_package.sh ARCHIVE BUILD_ROOT   (BUILD_ROOT holds the windows,
 #                                          native, linux32, aarch64-linux-gnu
 #                                          and arm-linux-gnueabi builds)
@@ -42,10 +46,20 @@ Android/plugins/x86/libagsvarnathe.so
 Android/plugins/x86_64/libagsvarnathe.so
 Linux/lib32/libagsvarnathe.so
 Linux/lib64/libagsvarnathe.so
+Varnathe/CHANGELOG.md
 Varnathe/LICENSE
 Varnathe/README.txt
 Varnathe/SHA256SUMS
 Varnathe/example-room.asc
+Varnathe/preview/garden/background.png
+Varnathe/preview/garden/bucket.png
+Varnathe/preview/garden/cat.png
+Varnathe/preview/garden/hero.png
+Varnathe/preview/garden/lantern.png
+Varnathe/preview/garden/scene.json
+Varnathe/preview/garden/walkbehind-mask.png
+Varnathe/preview/scene-format.txt
+Varnathe/preview/varnathe-preview.exe
 agsvarnathe.dll'
 tree_is_expected() {
     local tree
@@ -62,6 +76,18 @@ checksums_hold() {
     (cd "$editor" && sha256sum --quiet -c Varnathe/SHA256SUMS)
 }
 check "Varnathe/SHA256SUMS holds for every other file" checksums_hold
+
+# dist/varnathe-VERSION.zip.sha256: one line, the archive's checksum and its
+# name alone, checked where both lie, as a game maker checks the download.
+archive_checksum_holds() {
+    local sums=$archive.sha256 name
+    name=$(basename "$archive")
+    [ -f "$sums" ] || { echo "no $sums beside the archive" >&2; return 1; }
+    [ "$(wc -l <"$sums")" -eq 1 ] && grep -Eq "^[0-9a-f]{64}  $name\$" "$sums" ||
+        { echo "$sums is not one line of sha256sum for $name:" >&2; cat "$sums" >&2; return 1; }
+    (cd "$(dirname "$archive")" && sha256sum --quiet -c "$name.sha256")
+}
+check "the archive's checksum file beside it holds" archive_checksum_holds
 
 dll_is_i386() {
     i686-w64-mingw32-objdump -f "$editor/agsvarnathe.dll" | grep -q 'file format pei-i386'
@@ -105,6 +131,33 @@ same_as_source() { cmp "$editor/Varnathe/$1" "$source_root/$2"; }
 check "Varnathe/LICENSE is the licence" same_as_source LICENSE LICENSE
 check "Varnathe/example-room.asc is the example room script" \
     same_as_source example-room.asc examples/script/example-room.asc
+check "Varnathe/CHANGELOG.md is the list of changes" same_as_source CHANGELOG.md CHANGELOG.md
+check "Varnathe/preview/scene-format.txt is the scene format" \
+    same_as_source preview/scene-format.txt docs/scene-format.txt
+garden_is_the_example() {
+    local file
+    for file in "$source_root"/examples/garden/*; do
+        same_as_source "preview/garden/$(basename "$file")" "examples/garden/$(basename "$file")" ||
+            return 1
+    done
+}
+check "Varnathe/preview/garden/ is the example scene" garden_is_the_example
+
+# Windows' own DLLs, which every Windows has; anything else would have to
+# ship beside the program.
+preview_needs_only_system_dlls() {
+    local imported
+    imported=$(i686-w64-mingw32-objdump -p "$editor/Varnathe/preview/varnathe-preview.exe" |
+               sed -n 's/^[[:space:]]*DLL Name: //p')
+    [ -n "$imported" ] || { echo "no imports read" >&2; return 1; }
+    if grep -Eivx 'kernel32\.dll|msvcrt\.dll|shell32\.dll|user32\.dll|advapi32\.dll' <<<"$imported" >&2
+    then
+        echo "varnathe-preview.exe needs the DLLs above, which Windows does not have" >&2
+        return 1
+    fi
+}
+check "Varnathe/preview/varnathe-preview.exe needs no DLL but Windows' own" \
+    preview_needs_only_system_dlls
 
 # The layout test runs against a copy of the tree, so that the copies it
 # makes of a library beside it do not touch the unpacked folder.
@@ -140,7 +193,7 @@ check "the layout test passes against agsvarnathe.dll under wine" \
 # heading) against what the DLL registers with an editor.
 guide_header_is_registered() {
     local shown registered
-    shown=$(sed -n '/^The script header$/,/^The example room script$/p' "$editor/Varnathe/README.txt" |
+    shown=$(sed -n '/^The seven functions$/,/^How the list is ordered$/p' "$editor/Varnathe/README.txt" |
             sed -n 's/^    \(import .*\)$/\1/p')
     registered=$(cd "$build_root/windows" &&
                  wine varnathe-preview.exe --plugin "$(winepath -w "$work/run/agsvarnathe.dll")" \
@@ -148,6 +201,27 @@ guide_header_is_registered() {
     [ "$shown" = "$registered" ] || { diff <(echo "$shown") <(echo "$registered") >&2; return 1; }
 }
 check "the guide's script header is the one agsvarnathe.dll registers" guide_header_is_registered
+
+# The shipped preview as the guide has a game maker run it: from
+# Varnathe/preview/ in the editor's folder, on the shipped scene, with the
+# DLL two folders up. Its pictures must be those of the native preview with
+# the native library on the same scene in the source tree.
+shipped_preview_plays_the_garden() {
+    local preview=$work/run/Varnathe/preview native=$work/native-garden shipped
+    (cd "$preview" &&
+        wine varnathe-preview.exe --plugin '..\..\agsvarnathe.dll' --quiet --out pictures \
+            'garden\scene.json') >"$work/preview.log" 2>&1 ||
+        { cat "$work/preview.log" >&2; return 1; }
+    "$build_root/native/tools/preview/varnathe-preview" --quiet --out "$native" \
+        "$source_root/examples/garden/scene.json" >/dev/null
+    shipped=$(cd "$preview/pictures" && ls)
+    [ -n "$shipped" ] && [ "$shipped" = "$(cd "$native" && ls)" ] ||
+        { echo "pictures: $shipped; native: $(cd "$native" && ls)" >&2; return 1; }
+    grep -qx 'frame-000.png' <<<"$shipped" || { echo "no frame-000.png written" >&2; return 1; }
+    diff -r "$preview/pictures" "$native" >&2
+}
+check "the shipped preview plays the shipped scene from Varnathe/preview/ as the native one does" \
+    shipped_preview_plays_the_garden
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
