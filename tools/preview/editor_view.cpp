@@ -1,15 +1,18 @@
-#include "editor_view.h"
+#include "tools/preview/editor_view.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "editor.h"
-#include "plugin_library.h"
-#include "preview_error.h"
+#include "standin/editor.h"
+#include "standin/plugin_library.h"
+#include "tools/preview/preview_error.h"
 
-std::string registeredScriptHeader(const std::string& pluginPath) {
+std::string registeredScriptHeader(const PluginChoice& plugin) {
+    const std::string& pluginPath = plugin.path;
     try {
-        const PluginLibrary library(pluginPath);  // its message names the path
+        const std::unique_ptr<PluginLibrary> loaded = loadPlugin(plugin);
+        const PluginLibrary& library = *loaded;
         PluginExports exports{};
         try {
             exports = findExports(library);

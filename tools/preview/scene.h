@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "room.h"
+#include "standin/room.h"
 
 // Sprite numbers 0 to highestSceneSprite belong to the scene; the preview
 // keeps the numbers above for the background, the walk-behind layer and the
@@ -50,6 +51,9 @@ struct Scene {
     std::vector<WalkStep> walk;
     std::optional<SpriteBlur> spriteBlur;
     std::optional<FrameBlur> frameBlur;
+    // What the scene's maker likely did not mean, one line each, shown
+    // before the frames are played; the scene plays all the same.
+    std::vector<std::string> warnings;
 };
 
 #endif

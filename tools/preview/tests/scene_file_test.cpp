@@ -37,8 +37,8 @@ struct SceneFixture {
         "walkBehindMask": "mask.png",
         "walkBehindBaselines": [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
         "sprites": { "1": "sprite.png" },
-        "objects": [ { "x": 1, "y": 2, "sprite": 1 } ],
-        "characters": [ { "x": 2, "y": 3, "sprite": 1 } ],
+        "objects": [ { "X": 1, "Y": 2, "Image": 1 } ],
+        "characters": [ { "X": 2, "Y": 3, "Image": 1 } ],
         "player": 0
     })");
     std::optional<std::string> rawScene;                     // replaces the JSON text when set
@@ -60,7 +60,7 @@ struct BadScene {
 };
 
 Json thing(int32_t y) {
-    return Json{{"x", 0}, {"y", y}, {"sprite", 1}};
+    return Json{{"X", 0}, {"Y", y}, {"Image", 1}};
 }
 
 const BadScene badScenes[] = {
@@ -90,9 +90,11 @@ const BadScene badScenes[] = {
     {"not an object", [](SceneFixture& f) { f.rawScene = "[1, 2]"; }, exitBadInput,
      "scene.json: (top level): must be an object, not array"},
     {"misspelt field", [](SceneFixture& f) { f.scene["walkbehindMask"] = "mask.png"; },
-     exitBadInput, "scene.json: walkbehindMask: unknown field"},
-    {"misspelt object field", [](SceneFixture& f) { f.scene["objects"][0]["visible"] = 1; },
-     exitBadInput, "scene.json: objects[0].visible: unknown field"},
+     exitBadInput,
+     "scene.json: walkbehindMask: unknown field; did you mean \"walkBehindMask\"? (names are "
+     "case-sensitive)"},
+    {"misspelt object field", [](SceneFixture& f) { f.scene["objects"][0]["Visibel"] = true; },
+     exitBadInput, "scene.json: objects[0].Visibel: unknown field; did you mean \"Visible\"?"},
     {"no room", [](SceneFixture& f) { f.scene.erase("room"); }, exitBadInput,
      "scene.json: room: missing"},
     {"room of the wrong type", [](SceneFixture& f) { f.scene["room"] = "two"; }, exitBadInput,
@@ -177,10 +179,10 @@ const BadScene badScenes[] = {
     {"a field of an object given twice",
      [](SceneFixture& f) {
          f.rawScene = f.scene.dump();
-         const std::string from = "\"sprite\":1,";
+         const std::string from = "\"Image\":1,";
          f.rawScene->replace(f.rawScene->find(from), from.size(), from + from);
      },
-     exitBadInput, "scene.json: \"sprite\" is given twice in one object"},
+     exitBadInput, "scene.json: \"Image\" is given twice in one object"},
     {"one sprite number spelt two ways",
      [](SceneFixture& f) { f.scene["sprites"]["01"] = "sprite.png"; }, exitBadInput,
      "is also given as \""},
@@ -200,19 +202,25 @@ const BadScene badScenes[] = {
      "sprite.png (sprites.1): 314572800 bytes is larger than the 100663296 the preview reads"},
 #endif
     {"object baseline beyond 16 bits",
-     [](SceneFixture& f) { f.scene["objects"][0]["baseline"] = 40000; }, exitBadInput,
-     "scene.json: objects[0].baseline: 40000 is out of range -32768 to 32767"},
-    {"object y not whole", [](SceneFixture& f) { f.scene["objects"][0]["y"] = 1.5; }, exitBadInput,
-     "scene.json: objects[0].y: must be an integer"},
-    {"object on beyond a byte", [](SceneFixture& f) { f.scene["objects"][0]["on"] = 256; },
-     exitBadInput, "scene.json: objects[0].on: 256 is out of range 0 to 255"},
-    {"object with an unknown sprite", [](SceneFixture& f) { f.scene["objects"][0]["sprite"] = 9; },
-     exitBadInput, "scene.json: objects[0].sprite: no sprite 9 in sprites"},
-    {"object without a position", [](SceneFixture& f) { f.scene["objects"][0].erase("x"); },
-     exitBadInput, "scene.json: objects[0].x: missing"},
-    {"character transparency beyond 16 bits",
-     [](SceneFixture& f) { f.scene["characters"][0]["transparency"] = 32768; }, exitBadInput,
-     "scene.json: characters[0].transparency: 32768 is out of range -32768 to 32767"},
+     [](SceneFixture& f) { f.scene["objects"][0]["Baseline"] = 40000; }, exitBadInput,
+     "scene.json: objects[0].Baseline: 40000 is out of range -32768 to 32767"},
+    {"object Y not whole", [](SceneFixture& f) { f.scene["objects"][0]["Y"] = 1.5; }, exitBadInput,
+     "scene.json: objects[0].Y: must be an integer"},
+    {"object Visible a number", [](SceneFixture& f) { f.scene["objects"][0]["Visible"] = 1; },
+     exitBadInput, "scene.json: objects[0].Visible: must be true or false, not 1"},
+    {"character IgnoreWalkbehinds a flag value",
+     [](SceneFixture& f) { f.scene["characters"][0]["IgnoreWalkbehinds"] = 128; }, exitBadInput,
+     "scene.json: characters[0].IgnoreWalkbehinds: must be true or false, not 128"},
+    {"object with an unknown sprite", [](SceneFixture& f) { f.scene["objects"][0]["Image"] = 9; },
+     exitBadInput, "scene.json: objects[0].Image: no sprite 9 in sprites"},
+    {"object without a position", [](SceneFixture& f) { f.scene["objects"][0].erase("X"); },
+     exitBadInput, "scene.json: objects[0].X: missing"},
+    {"object Transparency above 100",
+     [](SceneFixture& f) { f.scene["objects"][0]["Transparency"] = 101; }, exitBadInput,
+     "scene.json: objects[0].Transparency: 101 is out of range 0 to 100"},
+    {"character Transparency below 0",
+     [](SceneFixture& f) { f.scene["characters"][0]["Transparency"] = -1; }, exitBadInput,
+     "scene.json: characters[0].Transparency: -1 is out of range 0 to 100"},
     {"sprite number not a number", [](SceneFixture& f) { f.scene["sprites"]["one"] = "x.png"; },
      exitBadInput,
      "scene.json: sprites.one: a sprite number must be a whole number from 0 to 65535"},
@@ -228,9 +236,9 @@ const BadScene badScenes[] = {
      "scene.json: characters: empty"},
     {"player beyond the characters", [](SceneFixture& f) { f.scene["player"] = 1; }, exitBadInput,
      "scene.json: player: 1 is out of range 0 to 0"},
-    {"player in another room", [](SceneFixture& f) { f.scene["characters"][0]["room"] = 3; },
+    {"player in another room", [](SceneFixture& f) { f.scene["characters"][0]["Room"] = 3; },
      exitBadInput,
-     "scene.json: characters[0].room: the player must be in the room shown, 2, not 3"},
+     "scene.json: characters[0].Room: the player must be in the room shown, 2, not 3"},
     {"more shown things than the list holds",
      [](SceneFixture& f) {
          for (int32_t i = 0; i < 113; ++i) {
@@ -243,7 +251,7 @@ const BadScene badScenes[] = {
     {"a walk too long",
      [](SceneFixture& f) {
          for (int32_t i = 0; i < 65; ++i) {
-             f.scene["walk"].push_back(Json{{"x", 0}, {"y", i}});
+             f.scene["walk"].push_back(Json{{"X", 0}, {"Y", i}});
          }
      },
      exitBadInput, "scene.json: walk: 65 steps; a walk has 1 to 64"},
@@ -252,7 +260,7 @@ const BadScene badScenes[] = {
          f.files["background.png"] = rgbaPng(1024, 1024, 0xFF000000u);
          f.files["mask.png"] = greyPng(1024, 1024, std::vector<uint8_t>(size_t{1024} * 1024));
          for (int32_t i = 0; i < 33; ++i) {
-             f.scene["walk"].push_back(Json{{"x", 0}, {"y", i}});
+             f.scene["walk"].push_back(Json{{"X", 0}, {"Y", i}});
          }
      },
      exitBadInput,
@@ -267,39 +275,160 @@ const BadScene badScenes[] = {
      [](SceneFixture& f) {
          f.scene["blurSprite"] = Json{{"sprite", 1}, {"radius", -1}};
      },
-     exitBadInput, "scene.json: blurSprite.radius: -1 is out of range 0 to 1000"},
+     exitBadInput, "scene.json: blurSprite.radius: -1 is out of range 0 to 2147483647"},
+
+    // What JSON itself does not have, named where it stands.
+    {"a // comment",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2, // the hall\n  \"player\": 0\n}"; },
+     exitBadInput,
+     "scene.json: line 2, column 14: JSON has no comments: remove the // and the rest of its "
+     "line"},
+    {"a /* comment */",
+     [](SceneFixture& f) { f.rawScene = "/* the hall */ {\"room\": 2}"; }, exitBadInput,
+     "scene.json: line 1, column 1: JSON has no comments: remove the /* and everything up to "
+     "its */"},
+    {"a comma after the last field, reported at the comma",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2,\n  \"player\": 0,\n}"; },
+     exitBadInput,
+     "scene.json: line 3, column 14: a comma after the last field of an object, which JSON does "
+     "not allow: remove it"},
+    {"a comma after the last value of an array",
+     [](SceneFixture& f) { f.rawScene = "{\"walkBehindBaselines\": [1, 2,]}"; }, exitBadInput,
+     "scene.json: line 1, column 30: a comma after the last value of an array"},
+    {"a hexadecimal number",
+     [](SceneFixture& f) { f.rawScene = "{\"room\": 0x80}"; }, exitBadInput,
+     "scene.json: line 1, column 10: 0x80 is a hexadecimal number, and JSON has only decimal "
+     "ones; write it in decimal (128)"},
+    {"single quotes", [](SceneFixture& f) { f.rawScene = "{'room': 2}"; }, exitBadInput,
+     "scene.json: line 1, column 2: JSON takes names and text in double quotes (\"), not single "
+     "quotes"},
+    {"a comma, slashes and a brace inside strings are not taken for JSON's limits",
+     [](SceneFixture& f) {
+         f.rawScene = "{\"background\": \"a,}//b/*\", \"note\": \"0x1 '\" x}";
+     },
+     exitBadInput, "scene.json: line 1, column 44: not valid JSON: invalid literal"},
+    {"a byte that is not text, shown as a code",
+     [](SceneFixture& f) { f.rawScene = "{\"room\": \"\xff\"}"; }, exitBadInput,
+     "scene.json: line 1, column 11: not valid JSON: invalid string: ill-formed UTF-8 byte; last "
+     "read: '\"\\xFF'"},
+
+    // Files that are not scene files at all.
+    {"a PNG picture given as the scene",
+     [](SceneFixture& f) {
+         const std::vector<uint8_t> png = rgbaPng(2, 2, 0xFF000000u);
+         f.rawScene = std::string(png.begin(), png.end());
+     },
+     exitBadInput,
+     "scene.json (scene): a PNG picture, not a scene file; give the scene's .json file, which "
+     "names the pictures"},
+    {"a program given as the scene",
+     [](SceneFixture& f) { f.rawScene = std::string("MZ\x90\0\x03\0\0\0", 8); }, exitBadInput,
+     "scene.json (scene): not a text file (byte 3, at line 1, column 4, is a control character); "
+     "a scene file is JSON text"},
+    {"a scene saved as UTF-16",
+     [](SceneFixture& f) { f.rawScene = std::string("\xff\xfe{\0}\0", 6); }, exitBadInput,
+     "scene.json (scene): saved as UTF-16 text; save it as UTF-8"},
+
+    // Unknown fields: the name meant, when one is close, or the list.
+    {"a misspelt character field",
+     [](SceneFixture& f) { f.scene["characters"][0]["Transparancy"] = 0; }, exitBadInput,
+     "scene.json: characters[0].Transparancy: unknown field; did you mean \"Transparency\"?"},
+    {"a name in the wrong case",
+     [](SceneFixture& f) { f.scene["objects"][0]["ignoreWalkBehinds"] = true; }, exitBadInput,
+     "scene.json: objects[0].ignoreWalkBehinds: unknown field; did you mean "
+     "\"IgnoreWalkbehinds\"? (names are case-sensitive)"},
+    {"a field nothing is close to",
+     [](SceneFixture& f) { f.scene["objects"][0]["Colour"] = 3; }, exitBadInput,
+     "scene.json: objects[0].Colour: unknown field; an object takes X, Y, Image, Visible, "
+     "Transparency, Baseline, IgnoreWalkbehinds"},
 };
+
+// Each name of the older format, and the script's name for a sprite, gets
+// the name it has now; a property of the other kind of thing is named as
+// such.
+struct RenamedField {
+    const char* kind;  // "objects", "characters" or "walk"
+    const char* name;
+    Json value;
+    const char* message;
+};
+
+const RenamedField renamedFields[] = {
+    {"objects", "on", 0, "objects[0].on: \"on\" is now \"Visible\" (true or false)"},
+    {"objects", "transparent", 100,
+     "objects[0].transparent: \"transparent\" is now \"Transparency\" (0 to 100)"},
+    {"objects", "transparency", 100, "\"transparency\" is now \"Transparency\""},
+    {"objects", "flags", 2,
+     "objects[0].flags: \"flags\" is now \"IgnoreWalkbehinds\" (true or false; it was flags 2)"},
+    {"objects", "sprite", 1, "objects[0].sprite: \"sprite\" is now \"Image\" (the sprite number)"},
+    {"objects", "Graphic", 1, "the sprite number is \"Image\", as the editor calls it"},
+    {"objects", "x", 1, "objects[0].x: \"x\" is now \"X\""},
+    {"objects", "baseline", 5, "objects[0].baseline: \"baseline\" is now \"Baseline\""},
+    {"objects", "Room", 2, "objects[0].Room: objects have no \"Room\": every object is in the room"},
+    {"characters", "transparency", 100, "\"transparency\" is now \"Transparency\" (0 to 100)"},
+    {"characters", "transparent", 100,
+     "characters[0].transparent: \"transparent\" is now \"Transparency\""},
+    {"characters", "flags", 128,
+     "characters[0].flags: \"flags\" is now \"IgnoreWalkbehinds\" (true or false; it was flags "
+     "0x80)"},
+    {"characters", "room", 2, "characters[0].room: \"room\" is now \"Room\""},
+    {"characters", "y", 3, "characters[0].y: \"y\" is now \"Y\""},
+    {"characters", "Visible", false,
+     "characters[0].Visible: characters have no \"Visible\": a character is listed when its "
+     "\"Room\" is the room shown and its \"Transparency\" is below 100"},
+    {"walk", "x", 1, "walk[0].x: \"x\" is now \"X\""},
+};
+
+// Writes the fixture, runs it into an output folder that holds an earlier
+// run's picture, and expects the one-line error, its exit code, and the
+// folder as it was.
+void expectRefused(const BadScene& bad) {
+    ScratchFolder folder;
+    SceneFixture fixture;
+    bad.spoil(fixture);
+    folder.write("scene.json", fixture.rawScene ? *fixture.rawScene : fixture.scene.dump());
+    for (const auto& file : fixture.files) {
+        folder.write(file.first, file.second);
+    }
+    for (const std::string& name : fixture.folders) {
+        std::filesystem::create_directory(folder.path() / name);
+    }
+    for (const auto& grown : fixture.grownTo) {
+        std::filesystem::resize_file(folder.path() / grown.first, grown.second);
+    }
+    for (const auto& link : fixture.links) {
+        std::filesystem::create_symlink(link.second, folder.path() / link.first);
+    }
+    const std::filesystem::path out = folder.path() / "out";
+    folder.write("out/frame-000.png", std::string("an earlier run's frame"));
+    folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
+    const Snapshot before = snapshotOf(out);
+    const Outcome run = runWith({"--out", out.string(), (folder.path() / "scene.json").string()});
+    EXPECT_EQ(run.exitCode, bad.exitCode) << bad.what;
+    EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.what << ": the error was\n"
+                                                            << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << bad.what;
+    EXPECT_EQ(run.out, "") << bad.what;
+    EXPECT_EQ(changesBetween(before, snapshotOf(out)), "") << bad.what;
+}
 
 TEST(SceneFile, EachBadSceneIsRefusedWithItsMessageAndWritesNothing) {
     for (const BadScene& bad : badScenes) {
-        ScratchFolder folder;
-        SceneFixture fixture;
-        bad.spoil(fixture);
-        folder.write("scene.json", fixture.rawScene ? *fixture.rawScene : fixture.scene.dump());
-        for (const auto& file : fixture.files) {
-            folder.write(file.first, file.second);
-        }
-        for (const std::string& name : fixture.folders) {
-            std::filesystem::create_directory(folder.path() / name);
-        }
-        for (const auto& grown : fixture.grownTo) {
-            std::filesystem::resize_file(folder.path() / grown.first, grown.second);
-        }
-        for (const auto& link : fixture.links) {
-            std::filesystem::create_symlink(link.second, folder.path() / link.first);
-        }
-        // The output folder holds an earlier run's picture, which must stay.
-        const std::filesystem::path out = folder.path() / "out";
-        folder.write("out/frame-000.png", std::string("an earlier run's frame"));
-        folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
-        const Snapshot before = snapshotOf(out);
-        const Outcome run =
-            runWith({"--out", out.string(), (folder.path() / "scene.json").string()});
-        EXPECT_EQ(run.exitCode, bad.exitCode) << bad.what;
-        EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.what << ": the error was\n"
-                                                                << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << bad.what;
-        EXPECT_EQ(changesBetween(before, snapshotOf(out)), "") << bad.what;
+        expectRefused(bad);
+    }
+}
+
+TEST(SceneFile, OldAndOtherNamesAreRefusedWithTheNameToUse) {
+    for (const RenamedField& renamed : renamedFields) {
+        const std::string what = std::string(renamed.kind) + " " + renamed.name;
+        expectRefused({what.c_str(),
+                       [&renamed](SceneFixture& f) {
+                           if (std::string(renamed.kind) == "walk") {
+                               f.scene["walk"] = Json::array({Json{{"X", 1}, {"Y", 2}}});
+                           }
+                           f.scene[renamed.kind][0][renamed.name] = renamed.value;
+                       },
+                       exitBadInput, renamed.message});
     }
 }
 
@@ -542,7 +671,7 @@ TEST(CommandLine, TablesAreCompactByDefaultCompleteWhenVerboseAndAbsentWhenQuiet
     // that key, so none of them is collapsed.
     ScratchFolder folder;
     SceneFixture fixture;
-    fixture.scene["objects"][0]["y"] = 0;
+    fixture.scene["objects"][0]["Y"] = 0;
     const Outcome shared = playFixture(fixture, folder);
     ASSERT_EQ(shared.exitCode, exitSuccess) << shared.err;
     EXPECT_EQ(shared.out.find("..."), std::string::npos) << shared.out;
@@ -572,7 +701,8 @@ TEST(CommandLine, ProgressShowsOnStandardErrorOnlyWhenAskedAndIsCleared) {
     const std::vector<std::string> arguments = {"--out", textOf(folder.path() / "out")};
     std::ostringstream quietOut, quietErr, shownOut, shownErr;
     ASSERT_EQ(runPreview(arguments, quietOut, quietErr), exitSuccess) << quietErr.str();
-    ASSERT_EQ(runPreview(arguments, shownOut, shownErr, std::chrono::milliseconds(0)), exitSuccess)
+    ASSERT_EQ(runPreview(arguments, shownOut, shownErr, RunSettings{std::chrono::milliseconds(0), std::nullopt}),
+              exitSuccess)
         << shownErr.str();
     EXPECT_EQ(quietErr.str(), "");
     const std::string progress = shownErr.str();
@@ -710,7 +840,8 @@ TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
         {"help lists the exit codes", {"--help"}, "  5  standard output cannot be written", false},
         {"help says where the scene format is",
          {"--help"},
-         "The scene format is described in README.md, section \"Scene files\".\n",
+         "The scene format is described in scene-format.txt, beside this program in\n"
+         "the editor's folder (Varnathe/preview/scene-format.txt).\n",
          false},
         {"help first", {"-h", "--version"}, "usage: varnathe-preview ", false},
     };
