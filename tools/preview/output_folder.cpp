@@ -186,9 +186,9 @@ void writeOutputFolder(const TypedPath& typedFolder, const std::vector<OutputFil
                 return;  // not a file the preview wrote: left alone
             }
             removeFolders(created);
-            throw PreviewError(exitCannotWrite, shown(change) + ": cannot be written: " +
-                                                    reasonFor(change.target) +
-                                                    "; nothing was written");
+            throw PreviewError(exitCannotWrite,
+                               shown(change) + ": cannot be written: " + reasonFor(change.target) +
+                                   "; nothing was written");
         }
         if (bytes != nullptr || change.hadOld) {
             changes.push_back(change);

@@ -75,8 +75,8 @@ std::string decodeFailure(const char* reason) {
 
 using DecodedPixels = std::unique_ptr<stbi_uc, void (*)(void*)>;
 
-DecodedPixels decode(const std::vector<uint8_t>& bytes, int channels,
-                     const TypedPath& file, const std::string& field) {
+DecodedPixels decode(const std::vector<uint8_t>& bytes, int channels, const TypedPath& file,
+                     const std::string& field) {
     int width = 0, height = 0, channelsInFile = 0;
     DecodedPixels pixels(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                                &height, &channelsInFile, channels),
@@ -130,8 +130,7 @@ void checkChunks(const std::vector<uint8_t>& bytes, const TypedPath& file,
 // colours and keeps no indices, so the preview undoes the PNG's row filters
 // itself, over the data stb's zlib decoder inflates.
 std::vector<uint8_t> paletteIndices(const std::vector<uint8_t>& bytes, int width, int height,
-                                    int bitDepth, const TypedPath& file,
-                                    const std::string& field) {
+                                    int bitDepth, const TypedPath& file, const std::string& field) {
     if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8) {
         throw badPicture(file, field, "is a palette PNG of an unknown bit depth");
     }
@@ -238,8 +237,8 @@ std::vector<uint8_t> readWholeFile(const TypedPath& file, const std::string& fie
     return bytes;
 }
 
-std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file,
-                                         const std::string& field, const std::string& name) {
+std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file, const std::string& field,
+                                         const std::string& name) {
     const std::vector<uint8_t> bytes = readPngFile(file, field);
     const PngShape shape = shapeOf(bytes, file, field);
     const DecodedPixels rgba = decode(bytes, 4, file, field);
@@ -256,8 +255,7 @@ std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file,
     return bitmap;
 }
 
-std::unique_ptr<AGSBitmap> readMaskPng(const TypedPath& file,
-                                       const std::string& field) {
+std::unique_ptr<AGSBitmap> readMaskPng(const TypedPath& file, const std::string& field) {
     const std::vector<uint8_t> bytes = readPngFile(file, field);
     const PngShape shape = shapeOf(bytes, file, field);
     // The header chunk follows the 8-byte signature: its bit depth is byte

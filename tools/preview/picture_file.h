@@ -30,8 +30,8 @@ std::vector<uint8_t> readWholeFile(const TypedPath& file, const std::string& fie
 
 // A PNG of 8 bits a channel (grey, grey + alpha, RGB or RGBA) as a 32-bit
 // bitmap called `name`; missing alpha reads as opaque.
-std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file,
-                                         const std::string& field, const std::string& name);
+std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file, const std::string& field,
+                                         const std::string& name);
 
 // A walk-behind mask as an 8-bit bitmap, one byte a pixel: the palette
 // index of each pixel of a palette PNG (1, 2, 4 or 8 bits, not interlaced),

@@ -52,8 +52,7 @@ std::string describe(const LibraryKind& kind) {
 
 std::string programName(const LibraryKind& kind) {
     return std::string("this ") + std::to_string(kind.bits) + "-bit " +
-           (kind.format == LibraryKind::Format::windowsLibrary ? "Windows" : "Linux") +
-           " program";
+           (kind.format == LibraryKind::Format::windowsLibrary ? "Windows" : "Linux") + " program";
 }
 
 // Why a file the system would not load cannot be this program's plugin,
@@ -89,8 +88,8 @@ std::string whyNotLoadable(const std::filesystem::path& path) {
         return "it is a Windows program, not a DLL";
     }
     if (kind.bits != wanted.bits) {
-        return "it is a " + describe(kind) + ", and " + programName(wanted) +
-               " loads only a " + std::to_string(wanted.bits) + "-bit one";
+        return "it is a " + describe(kind) + ", and " + programName(wanted) + " loads only a " +
+               std::to_string(wanted.bits) + "-bit one";
     }
     if (kind.machine != wanted.machine) {
         return "it is a " + describe(kind) + ", and " + programName(wanted) + " runs on " +
@@ -102,8 +101,8 @@ std::string whyNotLoadable(const std::filesystem::path& path) {
 std::string advice() {
     const std::string wanted = VARNATHE_EDITOR_FOLDER_PLUGIN;
     const LibraryKind kind = thisProgramsKind();
-    return "pass --plugin with the path of " + textOf(pathFromText(wanted).filename()) +
-           ", the " + describe(kind) + " (" + wanted + " in the editor's folder)";
+    return "pass --plugin with the path of " + textOf(pathFromText(wanted).filename()) + ", the " +
+           describe(kind) + " (" + wanted + " in the editor's folder)";
 }
 }  // namespace
 

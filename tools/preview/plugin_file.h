@@ -36,8 +36,8 @@
 struct LibraryKind {
     enum class Format { windowsLibrary, linuxLibrary, notLibrary };
     Format format = Format::notLibrary;
-    int32_t bits = 0;     // 32 or 64; 0 when not known
-    std::string machine;  // "x86", "x86-64", "ARM", "ARM64", or "machine N"
+    int32_t bits = 0;      // 32 or 64; 0 when not known
+    std::string machine;   // "x86", "x86-64", "ARM", "ARM64", or "machine N"
     bool program = false;  // a Windows program (.exe), not a DLL
 };
 

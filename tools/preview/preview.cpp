@@ -29,7 +29,8 @@ constexpr const char* usage =
     "and writes each frame as a PNG into FOLDER.\n"
     "\n"
     "options:\n"
-    "  --plugin LIBRARY   the plugin to load (default: " VARNATHE_EDITOR_FOLDER_PLUGIN "\n"
+    "  --plugin LIBRARY   the plugin to load (default: " VARNATHE_EDITOR_FOLDER_PLUGIN
+    "\n"
     "                     in the editor's folder, two folders up from this\n"
     "                     program, else the one this build made); a name without\n"
     "                     a folder is a file in the working folder\n"
@@ -335,8 +336,8 @@ void run(const Options& options, const RunSettings& settings, std::ostream& out,
     // The tables go to a stream that drops them under --quiet.
     std::ostream tables(options.quiet ? nullptr : out.rdbuf());
     tables << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
-    tables << "scene: "
-           << (options.scene ? options.scene->text : std::string("built-in demo room")) << "\n";
+    tables << "scene: " << (options.scene ? options.scene->text : std::string("built-in demo room"))
+           << "\n";
     Progress progress(err, settings.progressAfter, framePlayer.frameCount());
 
     std::vector<OutputFile> outputs;

@@ -121,8 +121,8 @@ size_t editDistance(const std::string& from, const std::string& to) {
     for (size_t i = 1; i <= from.size(); ++i) {
         for (size_t j = 1; j <= to.size(); ++j) {
             const bool same = lowered(from[i - 1]) == lowered(to[j - 1]);
-            cost[i][j] = std::min({cost[i - 1][j] + 1, cost[i][j - 1] + 1,
-                                   cost[i - 1][j - 1] + (same ? 0 : 1)});
+            cost[i][j] = std::min(
+                {cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + (same ? 0 : 1)});
             if (i > 1 && j > 1 && lowered(from[i - 1]) == lowered(to[j - 2]) &&
                 lowered(from[i - 2]) == lowered(to[j - 1])) {
                 cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
@@ -230,8 +230,9 @@ std::optional<JsonLimit> firstJsonLimit(const std::vector<uint8_t>& text) {
         } else if (byte == '#') {
             return JsonLimit{index, "JSON has no comments: remove the # and the rest of its line"};
         } else if (byte == '\'') {
-            return JsonLimit{index, "JSON takes names and text in double quotes (\"), not single "
-                                    "quotes"};
+            return JsonLimit{index,
+                             "JSON takes names and text in double quotes (\"), not single "
+                             "quotes"};
         } else if (byte == '0' && (next == 'x' || next == 'X') &&
                    (index == 0 || !isWordCharacter(text[index - 1]))) {
             return JsonLimit{index, hexadecimalAdvice(text, index)};
@@ -242,10 +243,10 @@ std::optional<JsonLimit> firstJsonLimit(const std::vector<uint8_t>& text) {
                 ++after;
             }
             if (after < text.size() && (text[after] == '}' || text[after] == ']')) {
-                return JsonLimit{index, std::string("a comma after the last ") +
-                                            (text[after] == '}' ? "field of an object"
-                                                                : "value of an array") +
-                                            ", which JSON does not allow: remove it"};
+                return JsonLimit{
+                    index, std::string("a comma after the last ") +
+                               (text[after] == '}' ? "field of an object" : "value of an array") +
+                               ", which JSON does not allow: remove it"};
             }
         }
     }
@@ -337,9 +338,8 @@ private:
 void SceneReader::onlyFields(const Json& object, const std::string& field,
                              const FieldSet& fields) const {
     for (const auto& item : object.items()) {
-        const bool known =
-            std::any_of(fields.names.begin(), fields.names.end(),
-                        [&item](const char* name) { return item.key() == name; });
+        const bool known = std::any_of(fields.names.begin(), fields.names.end(),
+                                       [&item](const char* name) { return item.key() == name; });
         if (!known) {
             fail(member(field, item.key().c_str()), unknownFieldMessage(item.key(), fields));
         }
@@ -516,8 +516,7 @@ void SceneReader::readBaselines(const Json& scene, Scene& result) const {
             result.warnings.push_back(
                 file + ": walkBehindBaselines (area " + std::to_string(area) + "): area " +
                 std::to_string(area) + " is drawn in the walk-behind mask (" +
-                std::to_string(pixels[area]) +
-                (pixels[area] == 1 ? " pixel" : " pixels") +
+                std::to_string(pixels[area]) + (pixels[area] == 1 ? " pixel" : " pixels") +
                 ") but its baseline is 0, so it hides nothing; give it a baseline");
         }
     }
@@ -577,8 +576,8 @@ void SceneReader::readCharacters(const Json& scene, Room& room, int32_t roomNumb
         character.sprite = imageField(value, "Image", field, room);
         character.record.room =
             integerField(value, "Room", field, int32Lowest, int32Highest, roomNumber);
-        character.record.transparency = static_cast<int16_t>(
-            integerField(value, "Transparency", field, 0, mostTransparent, 0));
+        character.record.transparency =
+            static_cast<int16_t>(integerField(value, "Transparency", field, 0, mostTransparent, 0));
         character.record.baseline = static_cast<int16_t>(
             integerField(value, "Baseline", field, int16Lowest, int16Highest, 0));
         character.record.flags = booleanField(value, "IgnoreWalkbehinds", field, false)
@@ -605,12 +604,12 @@ void SceneReader::checkListedCount(const Room& room) const {
         std::count_if(room.objects.begin(), room.objects.end(), [](const RoomObject& object) {
             return object.record.on != 0 && object.record.transparent < mostTransparent;
         });
-    const auto shownCharacters = std::count_if(room.characters.begin(), room.characters.end(),
-                                               [playerRoom](const RoomCharacter& character) {
-                                                   return character.record.room == playerRoom &&
-                                                          character.record.transparency <
-                                                              mostTransparent;
-                                               });
+    const auto shownCharacters =
+        std::count_if(room.characters.begin(), room.characters.end(),
+                      [playerRoom](const RoomCharacter& character) {
+                          return character.record.room == playerRoom &&
+                                 character.record.transparency < mostTransparent;
+                      });
     const int64_t listed = shownObjects + shownCharacters;
     if (listed > listedThingCapacity) {
         fail("objects, characters",
@@ -653,9 +652,8 @@ void SceneReader::readBlurs(const Json& scene, Scene& result) const {
     if (scene.contains("blurSprite")) {
         const Json& blur = objectAt(scene, "blurSprite", "");
         onlyFields(blur, "blurSprite", blurSpriteFields);
-        result.spriteBlur =
-            SpriteBlur{imageField(blur, "sprite", "blurSprite", result.room),
-                       integerField(blur, "radius", "blurSprite", 0, int32Highest)};
+        result.spriteBlur = SpriteBlur{imageField(blur, "sprite", "blurSprite", result.room),
+                                       integerField(blur, "radius", "blurSprite", 0, int32Highest)};
     }
     if (scene.contains("blurFrame")) {
         const Json& blur = objectAt(scene, "blurFrame", "");
@@ -675,21 +673,23 @@ void SceneReader::checkIsText(const std::vector<uint8_t>& bytes) const {
     if (bytes.size() >= sizeof pngSignature &&
         std::equal(std::begin(pngSignature), std::end(pngSignature), bytes.begin())) {
         throw PreviewError(exitBadInput,
-                           where + "a PNG picture, not a scene file; give the scene's .json file, "
-                                   "which names the pictures");
+                           where +
+                               "a PNG picture, not a scene file; give the scene's .json file, "
+                               "which names the pictures");
     }
-    if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
-                              (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
         throw PreviewError(exitBadInput,
-                           where + "saved as UTF-16 text; save it as UTF-8 (in Notepad: Save as, "
-                                   "Encoding UTF-8)");
+                           where +
+                               "saved as UTF-16 text; save it as UTF-8 (in Notepad: Save as, "
+                               "Encoding UTF-8)");
     }
     for (size_t index = 0; index < bytes.size(); ++index) {
         const uint8_t byte = bytes[index];
         if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
             throw PreviewError(exitBadInput,
-                               where + "not a text file (byte " + std::to_string(index) +
-                                   ", at " + placeOf(bytes, index) +
+                               where + "not a text file (byte " + std::to_string(index) + ", at " +
+                                   placeOf(bytes, index) +
                                    ", is a control character); a scene file is JSON text");
         }
     }

@@ -2,6 +2,7 @@
 // plays, and each bad scene gets its message, its exit code and no output.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -283,29 +284,25 @@ const BadScene badScenes[] = {
      exitBadInput,
      "scene.json: line 2, column 14: JSON has no comments: remove the // and the rest of its "
      "line"},
-    {"a /* comment */",
-     [](SceneFixture& f) { f.rawScene = "/* the hall */ {\"room\": 2}"; }, exitBadInput,
+    {"a /* comment */", [](SceneFixture& f) { f.rawScene = "/* the hall */ {\"room\": 2}"; },
+     exitBadInput,
      "scene.json: line 1, column 1: JSON has no comments: remove the /* and everything up to "
      "its */"},
     {"a comma after the last field, reported at the comma",
-     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2,\n  \"player\": 0,\n}"; },
-     exitBadInput,
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2,\n  \"player\": 0,\n}"; }, exitBadInput,
      "scene.json: line 3, column 14: a comma after the last field of an object, which JSON does "
      "not allow: remove it"},
     {"a comma after the last value of an array",
      [](SceneFixture& f) { f.rawScene = "{\"walkBehindBaselines\": [1, 2,]}"; }, exitBadInput,
      "scene.json: line 1, column 30: a comma after the last value of an array"},
-    {"a hexadecimal number",
-     [](SceneFixture& f) { f.rawScene = "{\"room\": 0x80}"; }, exitBadInput,
+    {"a hexadecimal number", [](SceneFixture& f) { f.rawScene = "{\"room\": 0x80}"; }, exitBadInput,
      "scene.json: line 1, column 10: 0x80 is a hexadecimal number, and JSON has only decimal "
      "ones; write it in decimal (128)"},
     {"single quotes", [](SceneFixture& f) { f.rawScene = "{'room': 2}"; }, exitBadInput,
      "scene.json: line 1, column 2: JSON takes names and text in double quotes (\"), not single "
      "quotes"},
     {"a comma, slashes and a brace inside strings are not taken for JSON's limits",
-     [](SceneFixture& f) {
-         f.rawScene = "{\"background\": \"a,}//b/*\", \"note\": \"0x1 '\" x}";
-     },
+     [](SceneFixture& f) { f.rawScene = "{\"background\": \"a,}//b/*\", \"note\": \"0x1 '\" x}"; },
      exitBadInput, "scene.json: line 1, column 44: not valid JSON: invalid literal"},
     {"a byte that is not text, shown as a code",
      [](SceneFixture& f) { f.rawScene = "{\"room\": \"\xff\"}"; }, exitBadInput,
@@ -337,8 +334,8 @@ const BadScene badScenes[] = {
      [](SceneFixture& f) { f.scene["objects"][0]["ignoreWalkBehinds"] = true; }, exitBadInput,
      "scene.json: objects[0].ignoreWalkBehinds: unknown field; did you mean "
      "\"IgnoreWalkbehinds\"? (names are case-sensitive)"},
-    {"a field nothing is close to",
-     [](SceneFixture& f) { f.scene["objects"][0]["Colour"] = 3; }, exitBadInput,
+    {"a field nothing is close to", [](SceneFixture& f) { f.scene["objects"][0]["Colour"] = 3; },
+     exitBadInput,
      "scene.json: objects[0].Colour: unknown field; an object takes X, Y, Image, Visible, "
      "Transparency, Baseline, IgnoreWalkbehinds"},
 };
@@ -364,7 +361,8 @@ const RenamedField renamedFields[] = {
     {"objects", "Graphic", 1, "the sprite number is \"Image\", as the editor calls it"},
     {"objects", "x", 1, "objects[0].x: \"x\" is now \"X\""},
     {"objects", "baseline", 5, "objects[0].baseline: \"baseline\" is now \"Baseline\""},
-    {"objects", "Room", 2, "objects[0].Room: objects have no \"Room\": every object is in the room"},
+    {"objects", "Room", 2,
+     "objects[0].Room: objects have no \"Room\": every object is in the room"},
     {"characters", "transparency", 100, "\"transparency\" is now \"Transparency\" (0 to 100)"},
     {"characters", "transparent", 100,
      "characters[0].transparent: \"transparent\" is now \"Transparency\""},
@@ -432,13 +430,17 @@ TEST(SceneFile, OldAndOtherNamesAreRefusedWithTheNameToUse) {
     }
 }
 
-Outcome playFixture(const SceneFixture& fixture, const ScratchFolder& folder) {
+Outcome playFixtureInto(const SceneFixture& fixture, const ScratchFolder& folder,
+                        const std::string& out) {
     folder.write("scene.json", fixture.scene.dump());
     for (const auto& file : fixture.files) {
         folder.write(file.first, file.second);
     }
-    return runWith(
-        {"--out", (folder.path() / "out").string(), (folder.path() / "scene.json").string()});
+    return runWith({"--out", out, (folder.path() / "scene.json").string()});
+}
+
+Outcome playFixture(const SceneFixture& fixture, const ScratchFolder& folder) {
+    return playFixtureInto(fixture, folder, (folder.path() / "out").string());
 }
 
 TEST(SceneFile, TheValidFixturePlays) {
@@ -462,6 +464,8 @@ TEST(SceneFile, BlurSpriteBlursTheNamedSpriteBeforeTheFrameIsDrawn) {
     const Case cases[] = {
         {"no blur", std::nullopt, 0xFF336699u},
         {"blurred", Json{{"sprite", 1}, {"radius", 1}}, 0xFFFF0000u},
+        // The plugin takes any radius of 0 or more, so the scene does too.
+        {"blurred at the largest radius", Json{{"sprite", 1}, {"radius", 2147483647}}, 0xFFFF0000u},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -701,7 +705,8 @@ TEST(CommandLine, ProgressShowsOnStandardErrorOnlyWhenAskedAndIsCleared) {
     const std::vector<std::string> arguments = {"--out", textOf(folder.path() / "out")};
     std::ostringstream quietOut, quietErr, shownOut, shownErr;
     ASSERT_EQ(runPreview(arguments, quietOut, quietErr), exitSuccess) << quietErr.str();
-    ASSERT_EQ(runPreview(arguments, shownOut, shownErr, RunSettings{std::chrono::milliseconds(0), std::nullopt}),
+    ASSERT_EQ(runPreview(arguments, shownOut, shownErr,
+                         RunSettings{std::chrono::milliseconds(0), std::nullopt}),
               exitSuccess)
         << shownErr.str();
     EXPECT_EQ(quietErr.str(), "");
@@ -862,15 +867,152 @@ TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
     }
 }
 
-TEST(CommandLine, AnOutputFolderThatCannotBeMadeLeavesNoPicture) {
+// An output folder that cannot be written is refused before anything is
+// played or printed: nothing on standard output, one line on standard
+// error naming the folder as typed, and every folder as it was.
+TEST(CommandLine, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeAnythingIsPrinted) {
+    struct Case {
+        const char* what;
+        const char* out;  // under the scratch folder
+        const char* message;
+        bool needsPermissions;  // the owner of a read-only folder cannot write it
+    };
+    const Case cases[] = {
+        {"a file", "taken", "taken: cannot be the output folder: it is not a folder", false},
+        {"a folder under a file", "taken/pictures",
+         "taken/pictures: cannot create the folder: ", false},
+        {"a read-only folder", "read-only", "read-only: cannot be written into: ", true},
+        {"a folder to make in a read-only folder", "read-only/new/pictures",
+         "read-only/new/pictures: cannot create the folder (at ", true},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        folder.write("taken", std::string("a file, not a folder"));
+        folder.write("read-only/frame-000.png", std::string("an earlier run's frame"));
+        std::filesystem::permissions(folder.path() / "read-only",
+                                     std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        // Where permissions do not bind (an administrator, wine's file
+        // system), a read-only folder is writable and has no case to test.
+        const bool bound = !std::ofstream(folder.path() / "read-only" / "probe").is_open();
+        if (c.needsPermissions && !bound) {
+            std::filesystem::remove(folder.path() / "read-only" / "probe");
+        }
+        if (!c.needsPermissions || bound) {
+            const Snapshot before = snapshotOf(folder.path());
+            for (const bool withScene : {false, true}) {
+                ScratchFolder sceneFolder;
+                const Outcome run = withScene
+                                        ? playFixtureInto(SceneFixture(), sceneFolder,
+                                                          textOf(folder.path()) + "/" + c.out)
+                                        : runWith({"--out", textOf(folder.path()) + "/" + c.out});
+                EXPECT_EQ(run.exitCode, exitCannotWrite) << c.what;
+                EXPECT_EQ(run.out, "") << c.what;
+                EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what;
+                EXPECT_EQ(changesBetween(before, snapshotOf(folder.path())), "") << c.what;
+            }
+        }
+        std::filesystem::permissions(folder.path() / "read-only",
+                                     std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+
+// Mistakes that still make a room: each gets a warning on standard error,
+// before the frames, and the scene plays all the same.
+TEST(SceneFile, LikelyMistakesAreWarnedOfAndPlay) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneFixture&)> change;
+        std::vector<std::string> warnings;  // each one line on standard error, in order
+    };
+    const Case cases[] = {
+        {"the fixture", [](SceneFixture&) {}, {}},
+        {"an area drawn and left at baseline 0",
+         [](SceneFixture& f) {
+             f.files["mask.png"] = greyPng(4, 3, {1, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, 0});
+         },
+         {"scene.json: walkBehindBaselines (area 3): area 3 is drawn in the walk-behind mask (2 "
+          "pixels) but its baseline is 0, so it hides nothing; give it a baseline"}},
+        {"areas drawn and no baselines at all",
+         [](SceneFixture& f) {
+             f.scene.erase("walkBehindBaselines");
+             f.files["mask.png"] = greyPng(4, 3, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15});
+         },
+         {"(area 1): area 1 is drawn in the walk-behind mask (1 pixel) but its baseline is 0",
+          "(area 15): area 15 is drawn in the walk-behind mask (1 pixel) but its baseline is 0"}},
+        {"baselines without a mask",
+         [](SceneFixture& f) {
+             f.scene.erase("walkBehindMask");
+             f.files.erase("mask.png");
+         },
+         {"scene.json: walkBehindBaselines: given without a walkBehindMask, so no area is drawn "
+          "and the baselines hide nothing; name the mask picture in walkBehindMask"}},
+        {"neither mask nor baselines",
+         [](SceneFixture& f) {
+             f.scene.erase("walkBehindMask");
+             f.scene.erase("walkBehindBaselines");
+             f.files.erase("mask.png");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        c.change(fixture);
+        const Outcome run = playFixture(fixture, folder);
+        EXPECT_EQ(run.exitCode, exitSuccess) << c.what << "\n" << run.err;
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "frame-000.png")) << c.what;
+        std::istringstream lines(run.err);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            ASSERT_LT(count, c.warnings.size()) << c.what << ": " << line;
+            EXPECT_EQ(line.rfind("varnathe-preview: warning: ", 0), 0u) << c.what << ": " << line;
+            EXPECT_NE(line.find(c.warnings[count]), std::string::npos) << c.what << ": " << line;
+        }
+        EXPECT_EQ(count, c.warnings.size()) << c.what << "\n" << run.err;
+    }
+}
+
+// Paths come back as they were typed: the scene, the pictures it names
+// (its folder as typed, then the name as written in the scene) and the
+// output folder, in the tables, the list of files and the messages. A
+// Windows path typed with backslashes keeps them.
+TEST(CommandLine, PathsAreShownAsTyped) {
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
     ScratchFolder folder;
-    folder.write("taken", std::string("a file, not a folder"));
-    const Outcome run = runWith({"--out", (folder.path() / "taken").string()});
-    EXPECT_EQ(run.exitCode, exitCannotWrite);
-    EXPECT_NE(run.err.find("taken: cannot be the output folder: it is not a folder"),
+    std::string root = textOf(folder.path());
+    std::replace(root.begin(), root.end(), '/', separator);
+    const std::string sceneFolder = root + separator + "my room" + separator;
+    SceneFixture fixture;
+    fixture.scene["background"] = "pictures/background.png";
+    for (const auto& file : fixture.files) {
+        folder.write("my room/" + (file.first == "background.png" ? "pictures/" : std::string()) +
+                         file.first,
+                     file.second);
+    }
+    folder.write("my room/scene.json", fixture.scene.dump());
+    const std::string out = root + separator + "out" + separator + "run 1";
+    const Outcome run = runWith({"--out", out, sceneFolder + "scene.json"});
+    ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
+    EXPECT_NE(run.out.find("scene: " + sceneFolder + "scene.json\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  " + out + separator + "frame-000.png\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" pictures written to " + out + "\n"), std::string::npos) << run.out;
+
+    std::filesystem::remove(folder.path() / "my room" / "pictures" / "background.png");
+    const Outcome missing = runWith({"--out", out, sceneFolder + "scene.json"});
+    EXPECT_EQ(missing.exitCode, exitBadInput);
+    EXPECT_NE(missing.err.find(": " + sceneFolder +
+                               "pictures/background.png (background): no "
+                               "such file\n"),
               std::string::npos)
-        << run.err;
-    EXPECT_EQ(filesIn(folder.path()), 1u);
+        << missing.err;
 }
 
 // --header shows what the built library registers with an editor, one

@@ -86,7 +86,8 @@ TEST(WalkBehindLayers, EachBaselineIsReadOnceAFrame) {
         everyArea.push_back(area);
     }
     for (const LayerCase& c : cases) {
-        FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt}, stripRoom(everyArea, c.baselines));
+        FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt},
+                           stripRoom(everyArea, c.baselines));
         // Twice: what a frame has drawn must not carry over into the next.
         for (int round = 0; round < 2; ++round) {
             const int64_t before = player.hostCalls(HostOperation::GetRoomMask);
