@@ -100,12 +100,12 @@ save_rgba("lantern.png", lantern)
 # baseline 112); a bucket drawn by its Y, a lantern that ignores walk-behinds
 # and a hidden bucket; a cat with its own baseline 105 behind the hedge, a
 # character in another room; and the player walking from in front of the
-# trunk to behind it. Areas 3 to 15 are not drawn and stay at baseline 0.
+# trunk to behind it. Areas 3 to 15 are not drawn and keep baseline 0.
 SCENE = {
     "room": 4,
     "background": "background.png",
     "walkBehindMask": "walkbehind-mask.png",
-    "walkBehindBaselines": [118, 112] + [0] * 13,
+    "walkBehindBaselines": [118, 112],
     "sprites": {"1": "hero.png", "2": "cat.png", "3": "bucket.png", "4": "lantern.png"},
     "objects": [
         {"X": 70, "Y": 128, "Image": 3},
@@ -126,9 +126,13 @@ SCENE = {
 
 def scene_text(value, indent=""):
     """The scene as JSON, one field a line and each list item on a line of
-    its own, as a maker would lay it out by hand."""
+    its own, as a maker would lay it out by hand, in lines that fit 80
+    columns with four more spaces in front (docs/scene-format.txt shows it
+    so)."""
     inner = indent + "  "
-    if isinstance(value, dict) and any(isinstance(v, (dict, list)) for v in value.values()):
+    flat = json.dumps(value, separators=(", ", ": "))
+    if isinstance(value, dict) and (any(isinstance(v, (dict, list)) for v in value.values()) or
+                                    len(indent) + len(flat) > 64):
         fields = [inner + json.dumps(key) + ": " + scene_text(item, inner)
                   for key, item in value.items()]
         return "{\n" + ",\n".join(fields) + "\n" + indent + "}"
