@@ -51,8 +51,8 @@ std::vector<uint8_t> linuxLibrary(uint8_t elfClass, uint16_t machine) {
     bytes[2] = 'L';
     bytes[3] = 'F';
     bytes[4] = elfClass;
-    bytes[5] = 1;  // little-endian
-    bytes[6] = 1;  // the ELF version
+    bytes[5] = 1;                      // little-endian
+    bytes[6] = 1;                      // the ELF version
     putLittleEndian(bytes, 16, 3, 2);  // a shared object
     putLittleEndian(bytes, 18, machine, 2);
     return bytes;
@@ -66,7 +66,7 @@ constexpr uint16_t elfX86 = 3, elfX8664 = 62, elfArm64 = 183;
 // The expected reason for each kind of program that runs these tests.
 struct LoadCase {
     const char* what;
-    const char* file;  // its name in the scratch folder
+    const char* file;                           // its name in the scratch folder
     std::optional<std::vector<uint8_t>> bytes;  // none: no such file
     const char* linux64;
     const char* linux32;
@@ -151,9 +151,8 @@ TEST(PluginLoading, EachFileOfAWrongKindIsNamedWithWhatItIs) {
             EXPECT_EQ(run.exitCode, exitBadPlugin) << what;
             const std::string start = "varnathe-preview: cannot load the plugin " + plugin + ": ";
             EXPECT_EQ(run.err.rfind(start, 0), 0u) << what << "\n" << run.err;
-            EXPECT_NE(run.err.find(start + expectedFor(c)), std::string::npos)
-                << what << "\n"
-                << run.err;
+            EXPECT_NE(run.err.find(start + expectedFor(c)), std::string::npos) << what << "\n"
+                                                                               << run.err;
             EXPECT_NE(run.err.find("; pass --plugin with the path of "), std::string::npos)
                 << what << "\n"
                 << run.err;
@@ -215,8 +214,7 @@ TEST(PluginLoading, TheDefaultPluginIsTheOneInTheEditorsFolderAroundTheProgram) 
     std::ostringstream out, err;
     RunSettings settings;
     settings.programFolder = program;
-    EXPECT_EQ(runPreview({"--out", textOf(editor.path() / "out")}, out, err, settings),
-              exitSuccess)
+    EXPECT_EQ(runPreview({"--out", textOf(editor.path() / "out")}, out, err, settings), exitSuccess)
         << err.str();
     EXPECT_TRUE(std::filesystem::exists(editor.path() / "out" / "frame-007.png"));
 
@@ -281,20 +279,19 @@ TEST(PluginLoading, LibraryKindsAreReadFromTheFirstBytes) {
     std::vector<uint8_t> outside = windowsImage(peX86, pe32, true);
     putLittleEndian(outside, 0x3C, 0xFFFFFFF0u, 4);  // a header offset past the end
     const Case cases[] = {
-        {"32-bit x86 DLL", windowsImage(peX86, pe32, true), LibraryKind::Format::windowsLibrary,
-         32, "x86", false},
+        {"32-bit x86 DLL", windowsImage(peX86, pe32, true), LibraryKind::Format::windowsLibrary, 32,
+         "x86", false},
         {"64-bit x86-64 DLL", windowsImage(peX8664, pe32Plus, true),
          LibraryKind::Format::windowsLibrary, 64, "x86-64", false},
-        {"ARM64 DLL", windowsImage(0xAA64, pe32Plus, true), LibraryKind::Format::windowsLibrary,
-         64, "ARM64", false},
+        {"ARM64 DLL", windowsImage(0xAA64, pe32Plus, true), LibraryKind::Format::windowsLibrary, 64,
+         "ARM64", false},
         {"Windows program", windowsImage(peX86, pe32, false), LibraryKind::Format::windowsLibrary,
          32, "x86", true},
         {"ELF32 x86", linuxLibrary(elf32, elfX86), LibraryKind::Format::linuxLibrary, 32, "x86",
          false},
         {"ELF64 x86-64", linuxLibrary(elf64, elfX8664), LibraryKind::Format::linuxLibrary, 64,
          "x86-64", false},
-        {"ELF32 ARM", linuxLibrary(elf32, 40), LibraryKind::Format::linuxLibrary, 32, "ARM",
-         false},
+        {"ELF32 ARM", linuxLibrary(elf32, 40), LibraryKind::Format::linuxLibrary, 32, "ARM", false},
         {"big-endian ELF64 AArch64", bigEndianArm, LibraryKind::Format::linuxLibrary, 64, "ARM64",
          false},
         {"ELF64 RISC-V", linuxLibrary(elf64, 243), LibraryKind::Format::linuxLibrary, 64,
@@ -302,8 +299,12 @@ TEST(PluginLoading, LibraryKindsAreReadFromTheFirstBytes) {
         {"MS-DOS program", dosProgram, LibraryKind::Format::notLibrary, 0, "", false},
         {"header offset past the end", outside, LibraryKind::Format::notLibrary, 0, "", false},
         {"MZ and nothing more", {'M', 'Z'}, LibraryKind::Format::notLibrary, 0, "", false},
-        {"PNG picture", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
-         LibraryKind::Format::notLibrary, 0, "", false},
+        {"PNG picture",
+         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+         LibraryKind::Format::notLibrary,
+         0,
+         "",
+         false},
     };
     for (const Case& c : cases) {
         const LibraryKind kind = libraryKindOf(c.bytes);

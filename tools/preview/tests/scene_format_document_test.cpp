@@ -77,7 +77,7 @@ TEST(SceneFormatDocument, ItsExampleIsTheShippedExampleScene) {
             }
         }
     }
-    EXPECT_EQ(example, contentsOf(pathFromText(std::string(VARNATHE_EXAMPLES_DIR) +
-                                               "/garden/scene.json")));
+    EXPECT_EQ(example,
+              contentsOf(pathFromText(std::string(VARNATHE_EXAMPLES_DIR) + "/garden/scene.json")));
 }
 }  // namespace
