@@ -582,7 +582,7 @@ TEST(SceneFile, TheExampleScenePlaysEveryStepOfItsWalk) {
     ScratchFolder folder;
     const std::filesystem::path out = folder.path() / "out";
     const Outcome run =
-        runWith({"--out", out.string(), std::string(VARNATHE_EXAMPLES_DIR) + "/garden/scene.json"});
+        runWith({"--out", textOf(out), std::string(VARNATHE_EXAMPLES_DIR) + "/garden/scene.json"});
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
     for (const char* name : {"frame-000.png", "frame-004.png", "frame-004-blurred.png",
                              "contact-sheet.png", "areas.png"}) {
