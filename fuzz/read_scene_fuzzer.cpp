@@ -53,8 +53,8 @@ void check(bool holds, const char* what) {
 
 const std::filesystem::path& workFolder() {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path made = std::filesystem::temp_directory_path() /
-                                           ("varnathe-read-scene-" + std::to_string(processId()));
+        std::filesystem::path made = std::filesystem::temp_directory_path() /
+                                     ("varnathe-read-scene-" + std::to_string(processId()));
         std::filesystem::create_directories(made);
         return made;
     }();
@@ -91,13 +91,17 @@ std::vector<uint8_t> paletteOf(const std::vector<uint8_t>& bytes) {
     return {};
 }
 
+// stb is asked about a file only once the reader has accepted it, as the
+// reader itself asks stb only about files whose chunks fit.
 void checkPicture(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     int width = 0, height = 0, channels = 0;
-    const bool stbReadsHeader = stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                      &width, &height, &channels) != 0;
+    const auto stbReadsHeader = [&] {
+        return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                     &channels) != 0;
+    };
     try {
         const std::unique_ptr<AGSBitmap> sprite = readSpritePng(path, "sprite", "sprite");
-        check(stbReadsHeader && sprite->width == width && sprite->height == height,
+        check(stbReadsHeader() && sprite->width == width && sprite->height == height,
               "a sprite's size is not the one stb reads from its header");
         check(sprite->width >= 1 && sprite->width <= largestPictureSide && sprite->height >= 1 &&
                   sprite->height <= largestPictureSide,
@@ -110,7 +114,7 @@ void checkPicture(const std::filesystem::path& path, const std::vector<uint8_t>&
     } catch (const PreviewError&) {
         return;
     }
-    check(stbReadsHeader && mask->width == width && mask->height == height,
+    check(stbReadsHeader() && mask->width == width && mask->height == height,
           "a mask's size is not the one stb reads from its header");
     const bool palette = bytes.size() > 25 && bytes[25] == 3;
     if (!palette) {

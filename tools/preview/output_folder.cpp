@@ -132,7 +132,7 @@ std::vector<fs::path> makeFolder(const TypedPath& typed) {
         throw PreviewError(exitCannotWrite,
                            typed.text + ": cannot be the output folder: it is not a folder");
     }
-    const std::vector<fs::path> created = missingFolders(folder);
+    std::vector<fs::path> created = missingFolders(folder);
     for (const fs::path& missing : created) {
         if (!fs::create_directory(missing, error) && error) {  // made meanwhile is fine
             removeFolders(created);

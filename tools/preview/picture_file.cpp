@@ -28,6 +28,8 @@ struct PngShape {
 
 void checkChunks(const std::vector<uint8_t>& bytes, const TypedPath& file,
                  const std::string& field);
+void checkChunkLengths(const std::vector<uint8_t>& bytes, const TypedPath& file,
+                       const std::string& field);
 
 // The file, refused from its first bytes when it is not a PNG and from its
 // size when it is larger than any picture the preview takes could be.
@@ -41,6 +43,7 @@ std::vector<uint8_t> readPngFile(const TypedPath& file, const std::string& field
 PngShape shapeOf(const std::vector<uint8_t>& bytes, const TypedPath& file,
                  const std::string& field) {
     PngShape shape;
+    checkChunkLengths(bytes, file, field);
     const auto length = static_cast<int>(bytes.size());
     if (bytes.size() > static_cast<size_t>(INT32_MAX) ||
         stbi_info_from_memory(bytes.data(), length, &shape.width, &shape.height, &shape.channels) ==
@@ -104,6 +107,27 @@ int paeth(int left, int up, int upLeft) {
         return left;
     }
     return toUp <= toUpLeft ? up : upLeft;
+}
+
+// Refuses a PNG one of whose chunks, up to its end chunk, claims more data
+// than the file holds. stb skips a chunk it does not need by moving its
+// pointer by the chunk's length, so a length beyond the end of the file
+// would take that pointer past the end (and, in a 32-bit program, around
+// the address space) before stb sees the file has ended: stb is given only
+// files whose lengths fit.
+void checkChunkLengths(const std::vector<uint8_t>& bytes, const TypedPath& file,
+                       const std::string& field) {
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian(bytes, at);
+        if (length > bytes.size() - at - 8) {
+            throw badPicture(file, field, "is cut short: the file ends inside a chunk");
+        }
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND")) {
+            return;
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
 }
 
 // Refuses a PNG whose chunks do not run whole up to its end chunk: a file

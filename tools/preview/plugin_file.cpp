@@ -120,10 +120,14 @@ LibraryKind libraryKindOf(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') {
         return kind;
     }
-    const uint32_t header = littleEndian(bytes, 0x3C, 4);
-    if (header > bytes.size() || bytes.size() - header < 26 || bytes[header] != 'P' ||
-        bytes[header + 1] != 'E' || bytes[header + 2] != 0 || bytes[header + 3] != 0) {
-        return kind;  // an MS-DOS program, or cut short
+    const size_t header = littleEndian(bytes, 0x3C, 4);
+    // The signature, the file header and the optional header's magic.
+    if (static_cast<uint64_t>(header) + 26 > bytes.size()) {
+        return kind;  // cut short, or an MS-DOS program's offset
+    }
+    if (bytes[header] != 'P' || bytes[header + 1] != 'E' || bytes[header + 2] != 0 ||
+        bytes[header + 3] != 0) {
+        return kind;  // an MS-DOS program
     }
     kind.format = LibraryKind::Format::windowsLibrary;
     kind.machine = windowsMachine(littleEndian(bytes, header + 4, 2));

@@ -121,6 +121,16 @@ const BadScene badScenes[] = {
      exitBadInput, "background.png (background): is cut short"},
     {"background name of the wrong type", [](SceneFixture& f) { f.scene["background"] = 7; },
      exitBadInput, "scene.json: background: must be the name of a PNG file, not 7"},
+    // A chunk that claims more than the file holds is refused before stb
+    // reads the file: stb would move its pointer past the end of the file
+    // by the claimed length.
+    {"a chunk longer than the file",
+     [](SceneFixture& f) {
+         std::vector<uint8_t>& png = f.files["sprite.png"];
+         png.resize(33);  // the signature and the header chunk
+         png.insert(png.end(), {0xFF, 0xFF, 0xFF, 0x00, 't', 'E', 'X', 't', 'x'});
+     },
+     exitBadInput, "sprite.png (sprites.1): is cut short: the file ends inside a chunk"},
     {"mask in colour", [](SceneFixture& f) { f.files["mask.png"] = rgbaPng(4, 3, 0xFF010101u); },
      exitBadInput, "mask.png (walkBehindMask): must be an 8-bit palette or greyscale PNG"},
     {"mask an interlaced palette picture",
