@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the example scene garden/scene.json.
+"""Draws the example scene garden/: its pictures and scene.json.
 
-The pictures are committed; run this only to change them. It needs nothing
-beyond Python's standard library: PNGs are written by hand with zlib.
+Both are committed; run this only to change them. It needs nothing beyond
+Python's standard library: PNGs are written by hand with zlib. The scene
+names each object's and character's properties as the editor does (X, Y,
+Image, Visible, Transparency, Baseline, IgnoreWalkbehinds, Room); the
+preview's docs/scene-format.txt describes every field.
 """
+import json
 import os
 import struct
 import zlib
@@ -91,3 +95,54 @@ lantern = canvas(10, 16)
 rectangle(lantern, 0, 0, 10, 16, (255, 220, 120, 160))
 rectangle(lantern, 3, 3, 4, 10, (255, 250, 200, 255))
 save_rgba("lantern.png", lantern)
+
+# The scene: a tree trunk (area 1, baseline 118) and a hedge (area 2,
+# baseline 112); a bucket drawn by its Y, a lantern that ignores walk-behinds
+# and a hidden bucket; a cat with its own baseline 105 behind the hedge, a
+# character in another room; and the player walking from in front of the
+# trunk to behind it. Areas 3 to 15 are not drawn and keep baseline 0.
+SCENE = {
+    "room": 4,
+    "background": "background.png",
+    "walkBehindMask": "walkbehind-mask.png",
+    "walkBehindBaselines": [118, 112],
+    "sprites": {"1": "hero.png", "2": "cat.png", "3": "bucket.png", "4": "lantern.png"},
+    "objects": [
+        {"X": 70, "Y": 128, "Image": 3},
+        {"X": 190, "Y": 100, "Image": 4, "IgnoreWalkbehinds": True},
+        {"X": 20, "Y": 140, "Image": 3, "Visible": False},
+    ],
+    "characters": [
+        {"X": 100, "Y": 138, "Image": 1},
+        {"X": 170, "Y": 120, "Image": 2, "Baseline": 105},
+        {"X": 30, "Y": 130, "Image": 1, "Room": 5},
+    ],
+    "player": 0,
+    "walk": [{"X": 100, "Y": 138}, {"X": 85, "Y": 131}, {"X": 70, "Y": 124},
+             {"X": 58, "Y": 117}, {"X": 48, "Y": 110}],
+    "blurFrame": {"frame": 4, "radius": 2},
+}
+
+
+def scene_text(value, indent=""):
+    """The scene as JSON, one field a line and each list item on a line of
+    its own, as a maker would lay it out by hand, in lines that fit 80
+    columns with four more spaces in front (docs/scene-format.txt shows it
+    so)."""
+    inner = indent + "  "
+    flat = json.dumps(value, separators=(", ", ": "))
+    if isinstance(value, dict) and (any(isinstance(v, (dict, list)) for v in value.values()) or
+                                    len(indent) + len(flat) > 64):
+        fields = [inner + json.dumps(key) + ": " + scene_text(item, inner)
+                  for key, item in value.items()]
+        return "{\n" + ",\n".join(fields) + "\n" + indent + "}"
+    if isinstance(value, list) and any(isinstance(v, dict) for v in value):
+        items = [inner + scene_text(item, inner) for item in value]
+        return "[\n" + ",\n".join(items) + "\n" + indent + "]"
+    if isinstance(value, dict):
+        return "{ " + ", ".join(json.dumps(k) + ": " + json.dumps(v) for k, v in value.items()) + " }"
+    return json.dumps(value)
+
+
+with open(os.path.join(HERE, "scene.json"), "w", newline="\n") as out:
+    out.write(scene_text(SCENE) + "\n")

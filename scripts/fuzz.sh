@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the `fuzz` preset) and runs all of them at
-# once for SECONDS each (default 60), starting from the committed corpora in
+# Builds the libFuzzer targets (the `fuzz` preset: the plugin's script
+# functions, and the room preview's scene and picture readers) and runs all
+# of them at once for SECONDS each (default 60), starting from the committed corpora in
 # fuzz/corpus/. Any crash, leak, timeout, sanitizer report or failed check
 # fails the run; the input that caused it is left in the target's folder
 # under BUILD_DIR/fuzz-runs/ as crash-*, leak-*, timeout-* or oom-*.
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build/fuzz}
-targets=(draw_box_blur read_walk_behind calculate_things)
+targets=(draw_box_blur read_walk_behind calculate_things read_scene)
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build"

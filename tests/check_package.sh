@@ -209,7 +209,7 @@ check "the guide's script header is the one agsvarnathe.dll registers" guide_hea
 shipped_preview_plays_the_garden() {
     local preview=$work/run/Varnathe/preview native=$work/native-garden shipped
     (cd "$preview" &&
-        wine varnathe-preview.exe --plugin '..\..\agsvarnathe.dll' --quiet --out pictures \
+        wine varnathe-preview.exe --quiet --out pictures \
             'garden\scene.json') >"$work/preview.log" 2>&1 ||
         { cat "$work/preview.log" >&2; return 1; }
     "$build_root/native/tools/preview/varnathe-preview" --quiet --out "$native" \

@@ -1,5 +1,6 @@
 #include "tools/preview/editor_view.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -7,9 +8,11 @@
 #include "standin/plugin_library.h"
 #include "tools/preview/preview_error.h"
 
-std::string registeredScriptHeader(const std::string& pluginPath) {
+std::string registeredScriptHeader(const PluginChoice& plugin) {
+    const std::string& pluginPath = plugin.path;
     try {
-        const PluginLibrary library(pluginPath);  // its message names the path
+        const std::unique_ptr<PluginLibrary> loaded = loadPlugin(plugin);
+        const PluginLibrary& library = *loaded;
         PluginExports exports{};
         try {
             exports = findExports(library);

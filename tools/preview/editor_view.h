@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "tools/preview/plugin_file.h"
+
 // The header text exactly as registered (CR LF line ends). PreviewError
 // (exitBadPlugin) when the library cannot be loaded, refuses the editor or
 // registers no header.
-std::string registeredScriptHeader(const std::string& pluginPath);
+std::string registeredScriptHeader(const PluginChoice& plugin);
 
 #endif

@@ -39,7 +39,7 @@ const char* kindName(ThingKind kind) {
     return "?";
 }
 
-FramePlayer::FramePlayer(const std::string& pluginPath, Scene scene)
+FramePlayer::FramePlayer(const PluginChoice& plugin, Scene scene)
     : walk(std::move(scene.walk)), frameBlur(scene.frameBlur) {
     engine.room = std::move(scene.room);
     AGSBitmap* background = engine.room.sprites.at(backgroundSprite).get();
@@ -48,12 +48,9 @@ FramePlayer::FramePlayer(const std::string& pluginPath, Scene scene)
     engine.room.addSprite(frameSprite, background->width, background->height);
     engine.recordCalls = false;
 
+    const std::string& pluginPath = plugin.path;
+    library = loadPlugin(plugin);
     PluginExports exports{};
-    try {
-        library = std::make_unique<PluginLibrary>(pluginPath);  // its message names the path
-    } catch (const std::runtime_error& failure) {
-        throw PreviewError(exitBadPlugin, failure.what());
-    }
     try {
         exports = findExports(*library);
     } catch (const std::runtime_error& failure) {

@@ -19,6 +19,7 @@
 #include "standin/engine.h"
 #include "standin/plugin_library.h"
 #include "tools/preview/compose.h"
+#include "tools/preview/plugin_file.h"
 #include "tools/preview/scene.h"
 
 enum class ThingKind { object, character, walkBehind };
@@ -39,11 +40,11 @@ struct PlayedFrame {
 
 class FramePlayer {
 public:
-    // Loads the plugin at `pluginPath`, checks that AGS_PluginV2 answers 1,
+    // Loads the plugin `plugin` (plugin_file.h), checks that AGS_PluginV2 answers 1,
     // starts it with a stand-in engine serving the scene's room, and runs
     // the scene's sprite blur. PreviewError (exitBadPlugin) when the plugin
     // cannot be loaded or does not answer as the engine needs.
-    FramePlayer(const std::string& pluginPath, Scene scene);
+    FramePlayer(const PluginChoice& plugin, Scene scene);
     FramePlayer(const FramePlayer&) = delete;
     FramePlayer& operator=(const FramePlayer&) = delete;
 

@@ -4,6 +4,7 @@
 // page, a Japanese file name anywhere), so the command line is read as wide
 // characters and converted.
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,11 +13,15 @@
 
 namespace {
 // On a terminal, a run longer than a second shows its progress.
-std::optional<std::chrono::milliseconds> progressOn(bool terminal) {
-    if (!terminal) {
-        return std::nullopt;
+RunSettings settingsFor(bool terminal, const std::optional<std::filesystem::path>& program) {
+    RunSettings settings;
+    if (terminal) {
+        settings.progressAfter = std::chrono::milliseconds(1000);
     }
-    return std::chrono::milliseconds(1000);
+    if (program) {
+        settings.programFolder = program->parent_path();
+    }
+    return settings;
 }
 }  // namespace
 
@@ -48,14 +53,45 @@ std::vector<std::string> commandLineArguments() {
     LocalFree(static_cast<HLOCAL>(wide));
     return arguments;
 }
+
+// The program's own file, from the system (not from the command line,
+// which may name it by a relative path or not at all).
+std::optional<std::filesystem::path> programFile() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < name.size()) {
+            name.resize(length);
+            return std::filesystem::path(name);
+        }
+        name.resize(name.size() * 2);
+    }
+}
 }  // namespace
 
 int main() {
     return runPreview(commandLineArguments(), std::cout, std::cerr,
-                      progressOn(_isatty(_fileno(stderr)) != 0));
+                      settingsFor(_isatty(_fileno(stderr)) != 0, programFile()));
 }
 #else
 #include <unistd.h>
+
+namespace {
+// The program's own file, from the system (not from argv[0], which may
+// name it by a relative path, by a link, or not at all).
+std::optional<std::filesystem::path> programFile() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
+    return self;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     // A reader that goes away early (`| head -1`) must not kill the run
@@ -63,6 +99,6 @@ int main(int argc, char** argv) {
     // runPreview reports it.
     std::signal(SIGPIPE, SIG_IGN);
     return runPreview(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
-                      progressOn(isatty(STDERR_FILENO) != 0));
+                      settingsFor(isatty(STDERR_FILENO) != 0, programFile()));
 }
 #endif

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "tools/preview/path_text.h"
 #include "tools/preview/preview_error.h"
 
 namespace fs = std::filesystem;
@@ -122,21 +121,52 @@ void undo(std::vector<Change>& changes) {
 }
 }  // namespace
 
-void writeOutputFolder(const fs::path& folder, const std::vector<OutputFile>& files) {
+namespace {
+// Makes the folder and the folders above it that are missing, and returns
+// those it made; PreviewError when the folder cannot be there.
+std::vector<fs::path> makeFolder(const TypedPath& typed) {
+    const fs::path& folder = typed.path;
     std::error_code error;
     const fs::file_status folderStatus = fs::status(folder, error);
     if (fs::exists(folderStatus) && !fs::is_directory(folderStatus)) {
         throw PreviewError(exitCannotWrite,
-                           textOf(folder) + ": cannot be the output folder: it is not a folder");
+                           typed.text + ": cannot be the output folder: it is not a folder");
     }
-    const std::vector<fs::path> created = missingFolders(folder);
+    std::vector<fs::path> created = missingFolders(folder);
     for (const fs::path& missing : created) {
         if (!fs::create_directory(missing, error) && error) {  // made meanwhile is fine
             removeFolders(created);
-            throw PreviewError(exitCannotWrite,
-                               textOf(missing) + ": cannot create the folder: " + error.message());
+            const std::string which =
+                missing == created.back() ? "" : " (at " + textOf(missing) + ")";
+            throw PreviewError(exitCannotWrite, typed.text + ": cannot create the folder" + which +
+                                                    ": " + error.message());
         }
     }
+    return created;
+}
+}  // namespace
+
+void checkOutputFolder(const TypedPath& folder) {
+    const std::vector<fs::path> created = makeFolder(folder);
+    // The run's own staging name for its list: never a name of anyone else's.
+    const fs::path probe = besideTarget(folder.path, lastRunListName, ".part");
+    const std::error_code failure = writeFile(probe, {});
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    removeFolders(created);
+    if (failure) {
+        throw PreviewError(exitCannotWrite, folder.text + ": cannot be written into: " +
+                                                failure.message() + "; nothing was played");
+    }
+}
+
+void writeOutputFolder(const TypedPath& typedFolder, const std::vector<OutputFile>& files) {
+    const fs::path& folder = typedFolder.path;
+    std::error_code error;
+    const std::vector<fs::path> created = makeFolder(typedFolder);
+    const auto shown = [&typedFolder](const Change& change) {
+        return inFolder(typedFolder, textOf(change.target.filename())).text;
+    };
 
     // This run's pictures, the list of them, and the last run's pictures
     // that this run does not write, which are retired.
@@ -156,9 +186,9 @@ void writeOutputFolder(const fs::path& folder, const std::vector<OutputFile>& fi
                 return;  // not a file the preview wrote: left alone
             }
             removeFolders(created);
-            throw PreviewError(exitCannotWrite, textOf(change.target) + ": cannot be written: " +
-                                                    reasonFor(change.target) +
-                                                    "; nothing was written");
+            throw PreviewError(exitCannotWrite,
+                               shown(change) + ": cannot be written: " + reasonFor(change.target) +
+                                   "; nothing was written");
         }
         if (bytes != nullptr || change.hadOld) {
             changes.push_back(change);
@@ -188,7 +218,7 @@ void writeOutputFolder(const fs::path& folder, const std::vector<OutputFile>& fi
         if (failure) {
             undo(changes);
             removeFolders(created);
-            throw PreviewError(exitCannotWrite, textOf(change.target) + ": cannot be written: " +
+            throw PreviewError(exitCannotWrite, shown(change) + ": cannot be written: " +
                                                     failure.message() + "; nothing was written");
         }
     }
@@ -206,7 +236,7 @@ void writeOutputFolder(const fs::path& folder, const std::vector<OutputFile>& fi
         if (error) {
             undo(changes);
             removeFolders(created);
-            throw PreviewError(exitCannotWrite, textOf(change.target) + ": cannot be replaced: " +
+            throw PreviewError(exitCannotWrite, shown(change) + ": cannot be replaced: " +
                                                     error.message() + "; nothing was changed");
         }
     }

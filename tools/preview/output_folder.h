@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/preview/path_text.h"
+
 // The list of what the last run wrote, one name a line, in the folder.
 constexpr const char* lastRunListName = ".varnathe-preview-files";
 
@@ -32,8 +34,16 @@ struct OutputFile {
     std::vector<uint8_t> bytes;
 };
 
+// Whether a run could write into `folder`: it is a folder or can be made
+// one, and a file can be written in it. Leaves the folder as it was (a
+// folder it had to make is removed again); PreviewError (exitCannotWrite)
+// naming the folder as typed and the reason when not. Asked before a run
+// plays or prints anything, so that a wrong --out costs nothing.
+void checkOutputFolder(const TypedPath& folder);
+
 // Writes `files` into `folder`, creating it (and its parents) if needed.
-// PreviewError (exitCannotWrite) naming the path and the reason on failure.
-void writeOutputFolder(const std::filesystem::path& folder, const std::vector<OutputFile>& files);
+// PreviewError (exitCannotWrite) naming the path (as typed) and the reason
+// on failure.
+void writeOutputFolder(const TypedPath& folder, const std::vector<OutputFile>& files);
 
 #endif

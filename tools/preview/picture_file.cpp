@@ -8,17 +8,16 @@
 #include <iterator>
 #include <system_error>
 
-#include "tools/preview/path_text.h"
 #include "tools/preview/preview_error.h"
 
 namespace {
-std::string where(const std::filesystem::path& path, const std::string& field) {
-    return textOf(path) + " (" + field + ")";
+std::string where(const TypedPath& file, const std::string& field) {
+    return file.text + " (" + field + ")";
 }
 
-PreviewError badPicture(const std::filesystem::path& path, const std::string& field,
+PreviewError badPicture(const TypedPath& file, const std::string& field,
                         const std::string& problem) {
-    return PreviewError(exitBadInput, where(path, field) + ": " + problem);
+    return PreviewError(exitBadInput, where(file, field) + ": " + problem);
 }
 
 struct PngShape {
@@ -27,38 +26,41 @@ struct PngShape {
     int channels = 0;
 };
 
-void checkChunks(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
+void checkChunks(const std::vector<uint8_t>& bytes, const TypedPath& file,
                  const std::string& field);
+void checkChunkLengths(const std::vector<uint8_t>& bytes, const TypedPath& file,
+                       const std::string& field);
 
 // The file, refused from its first bytes when it is not a PNG and from its
 // size when it is larger than any picture the preview takes could be.
-std::vector<uint8_t> readPngFile(const std::filesystem::path& path, const std::string& field) {
-    return readWholeFile(path, field, largestPictureFile,
+std::vector<uint8_t> readPngFile(const TypedPath& file, const std::string& field) {
+    return readWholeFile(file, field, largestPictureFile,
                          {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "not a PNG picture");
 }
 
 // Reads the header and walks the chunks, decoding nothing; refuses what is
 // not a whole 8-bit PNG of a size we take.
-PngShape shapeOf(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
+PngShape shapeOf(const std::vector<uint8_t>& bytes, const TypedPath& file,
                  const std::string& field) {
     PngShape shape;
+    checkChunkLengths(bytes, file, field);
     const auto length = static_cast<int>(bytes.size());
     if (bytes.size() > static_cast<size_t>(INT32_MAX) ||
         stbi_info_from_memory(bytes.data(), length, &shape.width, &shape.height, &shape.channels) ==
             0) {
-        throw badPicture(path, field, "not a PNG picture");
+        throw badPicture(file, field, "not a PNG picture");
     }
     if (stbi_is_16_bit_from_memory(bytes.data(), length) != 0) {
-        throw badPicture(path, field, "has 16 bits a channel; the preview takes 8");
+        throw badPicture(file, field, "has 16 bits a channel; the preview takes 8");
     }
     if (shape.width < 1 || shape.height < 1 || shape.width > largestPictureSide ||
         shape.height > largestPictureSide) {
-        throw badPicture(path, field,
+        throw badPicture(file, field,
                          std::to_string(shape.width) + " x " + std::to_string(shape.height) +
                              " pixels does not fit in 1 to " + std::to_string(largestPictureSide) +
                              " on each side");
     }
-    checkChunks(bytes, path, field);
+    checkChunks(bytes, file, field);
     return shape;
 }
 
@@ -76,14 +78,14 @@ std::string decodeFailure(const char* reason) {
 
 using DecodedPixels = std::unique_ptr<stbi_uc, void (*)(void*)>;
 
-DecodedPixels decode(const std::vector<uint8_t>& bytes, int channels,
-                     const std::filesystem::path& path, const std::string& field) {
+DecodedPixels decode(const std::vector<uint8_t>& bytes, int channels, const TypedPath& file,
+                     const std::string& field) {
     int width = 0, height = 0, channelsInFile = 0;
     DecodedPixels pixels(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                                &height, &channelsInFile, channels),
                          stbi_image_free);
     if (!pixels) {
-        throw badPicture(path, field, decodeFailure(stbi_failure_reason()));
+        throw badPicture(file, field, decodeFailure(stbi_failure_reason()));
     }
     return pixels;
 }
@@ -107,15 +109,36 @@ int paeth(int left, int up, int upLeft) {
     return toUp <= toUpLeft ? up : upLeft;
 }
 
+// Refuses a PNG one of whose chunks, up to its end chunk, claims more data
+// than the file holds. stb skips a chunk it does not need by moving its
+// pointer by the chunk's length, so a length beyond the end of the file
+// would take that pointer past the end (and, in a 32-bit program, around
+// the address space) before stb sees the file has ended: stb is given only
+// files whose lengths fit.
+void checkChunkLengths(const std::vector<uint8_t>& bytes, const TypedPath& file,
+                       const std::string& field) {
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian(bytes, at);
+        if (length > bytes.size() - at - 8) {
+            throw badPicture(file, field, "is cut short: the file ends inside a chunk");
+        }
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND")) {
+            return;
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
+}
+
 // Refuses a PNG whose chunks do not run whole up to its end chunk: a file
 // cut short (a download or a copy that stopped) is named as such before
 // any decoding.
-void checkChunks(const std::vector<uint8_t>& bytes, const std::filesystem::path& path,
+void checkChunks(const std::vector<uint8_t>& bytes, const TypedPath& file,
                  const std::string& field) {
     for (size_t at = 8; at + 8 <= bytes.size();) {
         const uint32_t length = bigEndian(bytes, at);
         if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) {
-            throw badPicture(path, field, "is cut short: the file ends inside a chunk");
+            throw badPicture(file, field, "is cut short: the file ends inside a chunk");
         }
         if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
                        bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND")) {
@@ -123,7 +146,7 @@ void checkChunks(const std::vector<uint8_t>& bytes, const std::filesystem::path&
         }
         at += 12 + length;
     }
-    throw badPicture(path, field, "is cut short: the file ends before its end chunk");
+    throw badPicture(file, field, "is cut short: the file ends before its end chunk");
 }
 
 // The palette index of every pixel of a non-interlaced palette PNG of 1, 2,
@@ -131,10 +154,9 @@ void checkChunks(const std::vector<uint8_t>& bytes, const std::filesystem::path&
 // colours and keeps no indices, so the preview undoes the PNG's row filters
 // itself, over the data stb's zlib decoder inflates.
 std::vector<uint8_t> paletteIndices(const std::vector<uint8_t>& bytes, int width, int height,
-                                    int bitDepth, const std::filesystem::path& path,
-                                    const std::string& field) {
+                                    int bitDepth, const TypedPath& file, const std::string& field) {
     if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8) {
-        throw badPicture(path, field, "is a palette PNG of an unknown bit depth");
+        throw badPicture(file, field, "is a palette PNG of an unknown bit depth");
     }
     std::vector<uint8_t> compressed;
     for (size_t at = 8; at + 12 <= bytes.size();) {
@@ -159,7 +181,7 @@ std::vector<uint8_t> paletteIndices(const std::vector<uint8_t>& bytes, int width
             static_cast<int>(expected), &inflatedLength, 1),
         stbi_image_free);
     if (!inflated || static_cast<size_t>(inflatedLength) < expected) {
-        throw badPicture(path, field,
+        throw badPicture(file, field,
                          "cannot be decoded: its picture data is damaged or cut short");
     }
     const auto* raw = reinterpret_cast<const uint8_t*>(inflated.get());
@@ -171,7 +193,7 @@ std::vector<uint8_t> paletteIndices(const std::vector<uint8_t>& bytes, int width
         const uint8_t* above = y == 0 ? nullptr : row - rowBytes;
         if (filter > 4) {
             throw badPicture(
-                path, field,
+                file, field,
                 "cannot be decoded: row " + std::to_string(y) + " has an unknown filter");
         }
         for (size_t x = 0; x < rowBytes; ++x) {
@@ -204,46 +226,46 @@ void appendBytes(void* context, void* data, int size) {
 }
 }  // namespace
 
-std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field,
+std::vector<uint8_t> readWholeFile(const TypedPath& file, const std::string& field,
                                    uintmax_t largest, const std::vector<uint8_t>& signature,
                                    const char* notSigned) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(file.path, error);
     if (status.type() == std::filesystem::file_type::not_found) {
-        throw PreviewError(exitBadInput, where(path, field) + ": no such file");
+        throw PreviewError(exitBadInput, where(file, field) + ": no such file");
     }
     if (error) {  // a loop of links, a folder that cannot be searched
         throw PreviewError(exitBadInput,
-                           where(path, field) + ": cannot be opened: " + error.message());
+                           where(file, field) + ": cannot be opened: " + error.message());
     }
     if (!std::filesystem::is_regular_file(status)) {
-        throw PreviewError(exitBadInput, where(path, field) + ": not a file");
+        throw PreviewError(exitBadInput, where(file, field) + ": not a file");
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file.path, std::ios::binary);
     std::vector<uint8_t> bytes(signature.size());
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
     if (bytes != signature) {
-        throw PreviewError(exitBadInput, where(path, field) + ": " + notSigned);
+        throw PreviewError(exitBadInput, where(file, field) + ": " + notSigned);
     }
-    const uintmax_t size = std::filesystem::file_size(path, error);
+    const uintmax_t size = std::filesystem::file_size(file.path, error);
     if (!error && size > largest) {
-        throw PreviewError(exitBadInput, where(path, field) + ": " + std::to_string(size) +
+        throw PreviewError(exitBadInput, where(file, field) + ": " + std::to_string(size) +
                                              " bytes is larger than the " +
                                              std::to_string(largest) + " the preview reads");
     }
     bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
-        throw PreviewError(exitBadInput, where(path, field) + ": cannot be read");
+        throw PreviewError(exitBadInput, where(file, field) + ": cannot be read");
     }
     return bytes;
 }
 
-std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
-                                         const std::string& field, const std::string& name) {
-    const std::vector<uint8_t> bytes = readPngFile(path, field);
-    const PngShape shape = shapeOf(bytes, path, field);
-    const DecodedPixels rgba = decode(bytes, 4, path, field);
+std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file, const std::string& field,
+                                         const std::string& name) {
+    const std::vector<uint8_t> bytes = readPngFile(file, field);
+    const PngShape shape = shapeOf(bytes, file, field);
+    const DecodedPixels rgba = decode(bytes, 4, file, field);
     auto bitmap = std::make_unique<AGSBitmap>(name, shape.width, shape.height, 32);
     const stbi_uc* in = rgba.get();
     for (int32_t y = 0; y < shape.height; ++y) {
@@ -257,21 +279,20 @@ std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
     return bitmap;
 }
 
-std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path,
-                                       const std::string& field) {
-    const std::vector<uint8_t> bytes = readPngFile(path, field);
-    const PngShape shape = shapeOf(bytes, path, field);
+std::unique_ptr<AGSBitmap> readMaskPng(const TypedPath& file, const std::string& field) {
+    const std::vector<uint8_t> bytes = readPngFile(file, field);
+    const PngShape shape = shapeOf(bytes, file, field);
     // The header chunk follows the 8-byte signature: its bit depth is byte
     // 24 of the file, the colour type byte 25, the interlace method byte 28.
     const uint8_t colourType = bytes[25];
     auto bitmap = std::make_unique<AGSBitmap>("mask", shape.width, shape.height, 8);
     if (colourType == pngPalette) {
         if (bytes[28] != 0) {
-            throw badPicture(path, field,
+            throw badPicture(file, field,
                              "is an interlaced palette PNG; save it without interlacing");
         }
         const std::vector<uint8_t> indices =
-            paletteIndices(bytes, shape.width, shape.height, bytes[24], path, field);
+            paletteIndices(bytes, shape.width, shape.height, bytes[24], file, field);
         for (int32_t y = 0; y < shape.height; ++y) {
             for (int32_t x = 0; x < shape.width; ++x) {
                 bitmap->setByte(x, y, indices[static_cast<size_t>(y) * shape.width + x]);
@@ -280,12 +301,12 @@ std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path,
         return bitmap;
     }
     if (colourType != pngGrey) {
-        throw badPicture(path, field,
+        throw badPicture(file, field,
                          "must be an 8-bit palette or greyscale PNG (each pixel's index or grey "
                          "value the area number); this one has " +
                              std::to_string(shape.channels) + " channels");
     }
-    const DecodedPixels grey = decode(bytes, 1, path, field);
+    const DecodedPixels grey = decode(bytes, 1, file, field);
     const stbi_uc* in = grey.get();
     for (int32_t y = 0; y < shape.height; ++y) {
         for (int32_t x = 0; x < shape.width; ++x) {

@@ -12,6 +12,7 @@
 
 #include "standin/bitmap.h"
 #include "tools/preview/compose.h"
+#include "tools/preview/path_text.h"
 
 // The largest width or height of a picture the preview reads.
 constexpr int32_t largestPictureSide = 4096;
@@ -23,19 +24,19 @@ constexpr uintmax_t largestPictureFile = uintmax_t{96} << 20;
 // The whole file, or PreviewError (exitBadInput) naming `path` and `field`:
 // refused after its first bytes when they are not `signature` (saying
 // `notSigned`), and before it is read when it is larger than `largest`.
-std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& field,
+std::vector<uint8_t> readWholeFile(const TypedPath& file, const std::string& field,
                                    uintmax_t largest, const std::vector<uint8_t>& signature,
                                    const char* notSigned);
 
 // A PNG of 8 bits a channel (grey, grey + alpha, RGB or RGBA) as a 32-bit
 // bitmap called `name`; missing alpha reads as opaque.
-std::unique_ptr<AGSBitmap> readSpritePng(const std::filesystem::path& path,
-                                         const std::string& field, const std::string& name);
+std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file, const std::string& field,
+                                         const std::string& name);
 
 // A walk-behind mask as an 8-bit bitmap, one byte a pixel: the palette
 // index of each pixel of a palette PNG (1, 2, 4 or 8 bits, not interlaced),
 // as the engine's own masks are, or the value of an 8-bit greyscale PNG.
-std::unique_ptr<AGSBitmap> readMaskPng(const std::filesystem::path& path, const std::string& field);
+std::unique_ptr<AGSBitmap> readMaskPng(const TypedPath& file, const std::string& field);
 
 // The picture as the contents of an RGB PNG file: every picture the preview
 // writes is opaque, so its alpha is left out.

@@ -15,6 +15,7 @@
 #include "tools/preview/output_folder.h"
 #include "tools/preview/path_text.h"
 #include "tools/preview/picture_file.h"
+#include "tools/preview/plugin_file.h"
 #include "tools/preview/preview_error.h"
 #include "tools/preview/scene_file.h"
 
@@ -28,8 +29,11 @@ constexpr const char* usage =
     "and writes each frame as a PNG into FOLDER.\n"
     "\n"
     "options:\n"
-    "  --plugin LIBRARY   the plugin to load (default: the one this build made);\n"
-    "                     a name without a folder is a file in the working folder\n"
+    "  --plugin LIBRARY   the plugin to load (default: " VARNATHE_EDITOR_FOLDER_PLUGIN
+    "\n"
+    "                     in the editor's folder, two folders up from this\n"
+    "                     program, else the one this build made); a name without\n"
+    "                     a folder is a file in the working folder\n"
     "  -o, --out FOLDER   where the pictures go (default: preview)\n"
     "  -q, --quiet        print only the files written, and errors\n"
     "  -v, --verbose      list every entry of every table\n"
@@ -48,13 +52,14 @@ constexpr const char* usage =
     "  4  an output picture or folder cannot be written (nothing was written)\n"
     "  5  standard output cannot be written (the pictures were written)\n"
     "\n"
-    "The scene format is described in README.md, section \"Scene files\".\n";
+    "The scene format is described in scene-format.txt, beside this program in\n"
+    "the editor's folder (Varnathe/preview/scene-format.txt).\n";
 constexpr int32_t contactSheetGap = 4;
 
 struct Options {
-    std::string plugin = VARNATHE_PLUGIN_PATH;
-    std::filesystem::path outFolder = "preview";
-    std::optional<std::filesystem::path> scene;
+    std::optional<std::string> plugin;  // the default when not given (pluginChoice)
+    TypedPath outFolder{std::string("preview")};
+    std::optional<TypedPath> scene;
     bool help = false;
     bool version = false;
     bool header = false;
@@ -105,7 +110,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             if (options.scene) {
                 throw usageError("unexpected argument " + argument + ": one scene at most");
             }
-            options.scene = pathFromText(argument);
+            options.scene = TypedPath(argument);
             continue;
         }
         const size_t equals = argument.find('=');
@@ -143,7 +148,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         if (name == "--plugin") {
             options.plugin = pluginPath(value);
         } else if (name == "--out") {
-            options.outFolder = pathFromText(value);
+            options.outFolder = TypedPath(value);
         } else {
             bool& flag = name == "--quiet"     ? options.quiet
                          : name == "--verbose" ? options.verbose
@@ -291,9 +296,33 @@ std::string frameName(int32_t frame, const char* suffix) {
     return name.str();
 }
 
-void run(const Options& options, std::ostream& out, std::ostream& err,
-         std::optional<std::chrono::milliseconds> progressAfter) {
+// The plugin named by --plugin, or else the one in the editor's folder
+// around the program, or else the one this build made (plugin_file.h).
+PluginChoice pluginChoice(const Options& options, const RunSettings& settings) {
+    if (options.plugin) {
+        return PluginChoice{*options.plugin, std::nullopt};
+    }
+#if defined(_WIN32)
+    // The build puts VARNATHE.dll beside the program.
+    const std::string fallback =
+        settings.programFolder
+            ? (*settings.programFolder / pathFromText(VARNATHE_PLUGIN_PATH)).u8string()
+            : std::string(VARNATHE_PLUGIN_PATH);
+#else
+    const std::string fallback = VARNATHE_PLUGIN_PATH;
+#endif
+    return defaultPlugin(settings.programFolder, VARNATHE_EDITOR_FOLDER_PLUGIN, fallback);
+}
+
+// Reads the scene, then checks the output folder, before anything is
+// played or printed: a mistake in either costs nothing.
+void run(const Options& options, const RunSettings& settings, std::ostream& out,
+         std::ostream& err) {
     Scene scene = options.scene ? readSceneFile(*options.scene) : demoScene();
+    checkOutputFolder(options.outFolder);
+    for (const std::string& warning : scene.warnings) {
+        err << "varnathe-preview: warning: " << warning << "\n";
+    }
     const std::vector<WalkStep> walk = scene.walk;
     const int32_t playerNumber = scene.room.player;
     std::optional<Picture> areas;
@@ -303,13 +332,13 @@ void run(const Options& options, std::ostream& out, std::ostream& err,
         areas = walkBehindAreas(*scene.room.sprites.at(backgroundSprite), mask);
         legend = areaLegend(mask, scene.room.walkBehindBaselines);
     }
-    FramePlayer framePlayer(options.plugin, std::move(scene));
+    FramePlayer framePlayer(pluginChoice(options, settings), std::move(scene));
     // The tables go to a stream that drops them under --quiet.
     std::ostream tables(options.quiet ? nullptr : out.rdbuf());
     tables << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
-    tables << "scene: "
-           << (options.scene ? textOf(*options.scene) : std::string("built-in demo room")) << "\n";
-    Progress progress(err, progressAfter, framePlayer.frameCount());
+    tables << "scene: " << (options.scene ? options.scene->text : std::string("built-in demo room"))
+           << "\n";
+    Progress progress(err, settings.progressAfter, framePlayer.frameCount());
 
     std::vector<OutputFile> outputs;
     std::vector<Picture> frames;
@@ -342,10 +371,10 @@ void run(const Options& options, std::ostream& out, std::ostream& err,
     tables << "\nwrote:\n";
     for (const OutputFile& output : outputs) {
         (options.quiet ? out : tables << "  ")
-            << textOf(options.outFolder / pathFromText(output.name)) << "\n";
+            << inFolder(options.outFolder, output.name).text << "\n";
     }
     tables << framePlayer.frameCount() << (framePlayer.frameCount() == 1 ? " frame" : " frames")
-           << " played, " << outputs.size() << " pictures written to " << textOf(options.outFolder)
+           << " played, " << outputs.size() << " pictures written to " << options.outFolder.text
            << "\n";
     if (!options.quiet && !tables) {
         out.setstate(std::ios::badbit);  // a lost table is a failed standard output
@@ -354,7 +383,7 @@ void run(const Options& options, std::ostream& out, std::ostream& err,
 }  // namespace
 
 int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-               std::optional<std::chrono::milliseconds> progressAfter) {
+               const RunSettings& settings) {
     try {
         const Options options = parseArguments(arguments);
         if (options.help) {
@@ -362,9 +391,9 @@ int runPreview(const std::vector<std::string>& arguments, std::ostream& out, std
         } else if (options.version) {
             out << "varnathe-preview " << VARNATHE_VERSION << "\n";
         } else if (options.header) {
-            printHeader(registeredScriptHeader(options.plugin), out);
+            printHeader(registeredScriptHeader(pluginChoice(options, settings)), out);
         } else {
-            run(options, out, err, progressAfter);
+            run(options, settings, out, err);
         }
     } catch (const PreviewError& failure) {
         err << "varnathe-preview: " << failure.what() << "\n";

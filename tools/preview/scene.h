@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "standin/room.h"
@@ -50,6 +51,9 @@ struct Scene {
     std::vector<WalkStep> walk;
     std::optional<SpriteBlur> spriteBlur;
     std::optional<FrameBlur> frameBlur;
+    // What the scene's maker likely did not mean, one line each, shown
+    // before the frames are played; the scene plays all the same.
+    std::vector<std::string> warnings;
 };
 
 #endif

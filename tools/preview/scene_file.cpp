@@ -1,16 +1,16 @@
 #include "tools/preview/scene_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 
-#include "tools/preview/path_text.h"
 #include "tools/preview/picture_file.h"
 #include "tools/preview/preview_error.h"
 
@@ -21,61 +21,252 @@ constexpr int64_t int32Lowest = std::numeric_limits<int32_t>::min();
 constexpr int64_t int32Highest = std::numeric_limits<int32_t>::max();
 constexpr int64_t int16Lowest = std::numeric_limits<int16_t>::min();
 constexpr int64_t int16Highest = std::numeric_limits<int16_t>::max();
-constexpr int64_t largestRadius = 1000;
+// Transparency as the editor and the script give it: 0 opaque, 100 unseen.
+constexpr int64_t mostTransparent = 100;
 constexpr int32_t walkBehindAreas = 15;
+// The record bits that IgnoreWalkbehinds sets.
+constexpr uint8_t objectIgnoresWalkbehinds = 2;
+constexpr int32_t characterIgnoresWalkbehinds = 0x80;
 // A scene is a small text; one far larger is not a scene file.
 constexpr uintmax_t largestSceneFile = uintmax_t{16} << 20;
 
-// Reads one scene file; every message it raises starts with the file's name.
-class SceneReader {
-public:
-    explicit SceneReader(const std::filesystem::path& scenePath)
-        : path(scenePath), file(textOf(scenePath)) {}
-
-    Scene read();
-
-private:
-    [[noreturn]] void fail(const std::string& field, const std::string& problem) const {
-        throw PreviewError(exitBadInput, file + ": " + field + ": " + problem);
-    }
-
-    void onlyFields(const Json& object, const std::string& field,
-                    std::initializer_list<const char*> known) const;
-    const Json& objectAt(const Json& parent, const char* key, const std::string& field) const;
-    int32_t integer(const Json& value, const std::string& field, int64_t lowest,
-                    int64_t highest) const;
-    int32_t integerField(const Json& object, const char* key, const std::string& field,
-                         int64_t lowest, int64_t highest) const;
-    int32_t integerField(const Json& object, const char* key, const std::string& field,
-                         int64_t lowest, int64_t highest, int32_t otherwise) const;
-    std::filesystem::path pictureField(const Json& object, const char* key,
-                                       const std::string& field) const;
-    const Json& arrayField(const Json& object, const char* key, const std::string& field) const;
-
-    void readSprites(const Json& scene, Room& room) const;
-    void readMask(const Json& scene, Room& room) const;
-    void readObjects(const Json& scene, Room& room) const;
-    void readCharacters(const Json& scene, Room& room, int32_t roomNumber) const;
-    void checkListedCount(const Room& room) const;
-    void readWalk(const Json& scene, Scene& result) const;
-    void readBlurs(const Json& scene, Scene& result) const;
-    int32_t spriteField(const Json& object, const std::string& field, const Room& room) const;
-
-    std::filesystem::path path;
-    std::string file;
+// A field name the reader does not take, and what to say of it: the name
+// it has now, or why there is none.
+struct NamedMistake {
+    const char* name;
+    const char* message;
 };
 
-// "line L, column C" of the character at 1-based byte `position` of `text`.
-std::string jsonPlace(const std::vector<uint8_t>& text, size_t position) {
-    const size_t before = std::min(position == 0 ? 0 : position - 1, text.size());
-    size_t line = 1, lineStart = 0;
-    for (size_t index = 0; index < before; ++index) {
-        if (text[index] == '\n') {
-            ++line;
-            lineStart = index + 1;
+// The fields of one kind of JSON object in a scene, and the names of the
+// older format (or of the other kind of thing) that a maker may write
+// there.
+struct FieldSet {
+    const char* where;  // "a scene", "an object", ...
+    std::vector<const char*> names;
+    std::vector<NamedMistake> mistakes;
+};
+
+const FieldSet sceneFields = {
+    "a scene",
+    {"room", "background", "walkBehindMask", "walkBehindBaselines", "sprites", "objects",
+     "characters", "player", "walk", "blurSprite", "blurFrame"},
+    {},
+};
+
+const FieldSet objectFields = {
+    "an object",
+    {"X", "Y", "Image", "Visible", "Transparency", "Baseline", "IgnoreWalkbehinds"},
+    {
+        {"x", "\"x\" is now \"X\""},
+        {"y", "\"y\" is now \"Y\""},
+        {"sprite", "\"sprite\" is now \"Image\" (the sprite number)"},
+        {"Graphic", "the sprite number is \"Image\", as the editor calls it"},
+        {"on", "\"on\" is now \"Visible\" (true or false)"},
+        {"transparent", "\"transparent\" is now \"Transparency\" (0 to 100)"},
+        {"transparency", "\"transparency\" is now \"Transparency\" (0 to 100)"},
+        {"baseline", "\"baseline\" is now \"Baseline\""},
+        {"flags", "\"flags\" is now \"IgnoreWalkbehinds\" (true or false; it was flags 2)"},
+        {"Room", "objects have no \"Room\": every object is in the room shown"},
+        {"room", "objects have no \"Room\": every object is in the room shown"},
+    },
+};
+
+const FieldSet characterFields = {
+    "a character",
+    {"X", "Y", "Image", "Room", "Transparency", "Baseline", "IgnoreWalkbehinds"},
+    {
+        {"x", "\"x\" is now \"X\""},
+        {"y", "\"y\" is now \"Y\""},
+        {"sprite", "\"sprite\" is now \"Image\" (the sprite number)"},
+        {"Graphic", "the sprite number is \"Image\", as the editor calls it"},
+        {"room", "\"room\" is now \"Room\""},
+        {"transparency", "\"transparency\" is now \"Transparency\" (0 to 100)"},
+        {"transparent", "\"transparent\" is now \"Transparency\" (0 to 100)"},
+        {"baseline", "\"baseline\" is now \"Baseline\""},
+        {"flags", "\"flags\" is now \"IgnoreWalkbehinds\" (true or false; it was flags 0x80)"},
+        {"Visible",
+         "characters have no \"Visible\": a character is listed when its \"Room\" is the room "
+         "shown and its \"Transparency\" is below 100"},
+        {"on",
+         "characters have no \"Visible\": a character is listed when its \"Room\" is the room "
+         "shown and its \"Transparency\" is below 100"},
+    },
+};
+
+const FieldSet walkStepFields = {
+    "a walk step",
+    {"X", "Y"},
+    {{"x", "\"x\" is now \"X\""}, {"y", "\"y\" is now \"Y\""}},
+};
+
+const FieldSet blurSpriteFields = {"blurSprite", {"sprite", "radius"}, {}};
+const FieldSet blurFrameFields = {"blurFrame", {"frame", "radius"}, {}};
+
+char lowered(char character) {
+    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                : character;
+}
+
+// The optimal string alignment distance between two names, letters compared
+// without case: insertions, deletions, substitutions and exchanges of two
+// neighbours each count one.
+size_t editDistance(const std::string& from, const std::string& to) {
+    std::vector<std::vector<size_t>> cost(from.size() + 1, std::vector<size_t>(to.size() + 1));
+    for (size_t i = 0; i <= from.size(); ++i) {
+        cost[i][0] = i;
+    }
+    for (size_t j = 0; j <= to.size(); ++j) {
+        cost[0][j] = j;
+    }
+    for (size_t i = 1; i <= from.size(); ++i) {
+        for (size_t j = 1; j <= to.size(); ++j) {
+            const bool same = lowered(from[i - 1]) == lowered(to[j - 1]);
+            cost[i][j] = std::min(
+                {cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + (same ? 0 : 1)});
+            if (i > 1 && j > 1 && lowered(from[i - 1]) == lowered(to[j - 2]) &&
+                lowered(from[i - 2]) == lowered(to[j - 1])) {
+                cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
+            }
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(before - lineStart + 1);
+    return cost[from.size()][to.size()];
+}
+
+// What to say of a field that `fields` does not take.
+std::string unknownFieldMessage(const std::string& name, const FieldSet& fields) {
+    for (const NamedMistake& mistake : fields.mistakes) {
+        if (name == mistake.name) {
+            return mistake.message;
+        }
+    }
+    // The closest name, if it is close: at most one slip in a short name,
+    // two in a longer one; a name that differs only in case is always meant.
+    const char* closest = nullptr;
+    size_t closestDistance = 0;
+    for (const char* known : fields.names) {
+        const size_t distance = editDistance(name, known);
+        if (closest == nullptr || distance < closestDistance) {
+            closest = known;
+            closestDistance = distance;
+        }
+    }
+    const size_t allowed = name.size() <= 4 ? 1 : 2;
+    if (closest != nullptr && closestDistance <= allowed) {
+        std::string message = std::string("unknown field; did you mean \"") + closest + "\"?";
+        if (closestDistance == 0) {
+            message += " (names are case-sensitive)";
+        }
+        return message;
+    }
+    std::string message = std::string("unknown field; ") + fields.where + " takes ";
+    for (size_t index = 0; index < fields.names.size(); ++index) {
+        message += std::string(index == 0 ? "" : ", ") + fields.names[index];
+    }
+    return message;
+}
+
+// "line L, column C" of the byte at 0-based `index` of `text`.
+std::string placeOf(const std::vector<uint8_t>& text, size_t index) {
+    size_t line = 1, lineStart = 0;
+    for (size_t at = 0; at < index && at < text.size(); ++at) {
+        if (text[at] == '\n') {
+            ++line;
+            lineStart = at + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(index - lineStart + 1);
+}
+
+// A place where a text breaks one of JSON's own rules that people used to
+// other formats often break, and what to say of it.
+struct JsonLimit {
+    size_t index;
+    std::string message;
+};
+
+bool isWordCharacter(uint8_t byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+           (byte >= 'A' && byte <= 'Z') || byte == '.' || byte == '_';
+}
+
+// The hexadecimal number that starts at `index` ("0x80"), in decimal when
+// it fits in 64 bits.
+std::string hexadecimalAdvice(const std::vector<uint8_t>& text, size_t index) {
+    std::string digits;
+    for (size_t at = index + 2; at < text.size() && std::isxdigit(text[at]) != 0; ++at) {
+        digits += static_cast<char>(text[at]);
+    }
+    std::string message = "0x" + digits +
+                          " is a hexadecimal number, and JSON has only decimal ones; write it in "
+                          "decimal";
+    if (!digits.empty() && digits.size() <= 15) {
+        message += " (" + std::to_string(std::stoll(digits, nullptr, 16)) + ")";
+    }
+    return message;
+}
+
+// The first comment, comma before a closing bracket, hexadecimal number or
+// single-quoted string outside JSON strings, if any. Only asked for a text
+// that JSON refused, to name what it refused in a maker's words.
+std::optional<JsonLimit> firstJsonLimit(const std::vector<uint8_t>& text) {
+    bool inString = false;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const uint8_t byte = text[index];
+        const uint8_t next = index + 1 < text.size() ? text[index + 1] : 0;
+        if (inString) {
+            if (byte == '\\') {
+                ++index;
+            } else if (byte == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (byte == '"') {
+            inString = true;
+        } else if (byte == '/' && (next == '/' || next == '*')) {
+            return JsonLimit{index, std::string("JSON has no comments: remove the ") +
+                                        (next == '/' ? "// and the rest of its line"
+                                                     : "/* and everything up to its */")};
+        } else if (byte == '#') {
+            return JsonLimit{index, "JSON has no comments: remove the # and the rest of its line"};
+        } else if (byte == '\'') {
+            return JsonLimit{index,
+                             "JSON takes names and text in double quotes (\"), not single "
+                             "quotes"};
+        } else if (byte == '0' && (next == 'x' || next == 'X') &&
+                   (index == 0 || !isWordCharacter(text[index - 1]))) {
+            return JsonLimit{index, hexadecimalAdvice(text, index)};
+        } else if (byte == ',') {
+            size_t after = index + 1;
+            while (after < text.size() && (text[after] == ' ' || text[after] == '\t' ||
+                                           text[after] == '\n' || text[after] == '\r')) {
+                ++after;
+            }
+            if (after < text.size() && (text[after] == '}' || text[after] == ']')) {
+                return JsonLimit{
+                    index, std::string("a comma after the last ") +
+                               (text[after] == '}' ? "field of an object" : "value of an array") +
+                               ", which JSON does not allow: remove it"};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The JSON reader's reason, with the bytes it quotes shown as text: a
+// control character or a byte that is not ASCII as \xNN.
+std::string printable(const std::string& reason) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char character : reason) {
+        const auto byte = static_cast<uint8_t>(character);
+        if (byte < 0x20 || byte >= 0x7F) {
+            shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+        } else {
+            shown += character;
+        }
+    }
+    return shown;
 }
 
 // What follows the last `separator` in `text`, or all of it.
@@ -96,15 +287,61 @@ std::string range(int64_t lowest, int64_t highest) {
     return std::to_string(lowest) + " to " + std::to_string(highest);
 }
 
+// Reads one scene file; every message it raises starts with the file's name.
+class SceneReader {
+public:
+    explicit SceneReader(const TypedPath& scenePath)
+        : path(scenePath), folder(folderOf(scenePath)), file(scenePath.text) {}
+
+    Scene read();
+
+private:
+    [[noreturn]] void fail(const std::string& field, const std::string& problem) const {
+        throw PreviewError(exitBadInput, file + ": " + field + ": " + problem);
+    }
+    [[noreturn]] void failAt(const std::vector<uint8_t>& text, size_t index,
+                             const std::string& problem) const {
+        throw PreviewError(exitBadInput, file + ": " + placeOf(text, index) + ": " + problem);
+    }
+
+    Json parse(const std::vector<uint8_t>& bytes) const;
+    void checkIsText(const std::vector<uint8_t>& bytes) const;
+    void onlyFields(const Json& object, const std::string& field, const FieldSet& fields) const;
+    const Json& objectAt(const Json& parent, const char* key, const std::string& field) const;
+    int32_t integer(const Json& value, const std::string& field, int64_t lowest,
+                    int64_t highest) const;
+    int32_t integerField(const Json& object, const char* key, const std::string& field,
+                         int64_t lowest, int64_t highest) const;
+    int32_t integerField(const Json& object, const char* key, const std::string& field,
+                         int64_t lowest, int64_t highest, int32_t otherwise) const;
+    bool booleanField(const Json& object, const char* key, const std::string& field,
+                      bool otherwise) const;
+    TypedPath pictureField(const Json& object, const char* key, const std::string& field) const;
+    const Json& arrayField(const Json& object, const char* key, const std::string& field) const;
+
+    void readSprites(const Json& scene, Room& room) const;
+    void readMask(const Json& scene, Room& room) const;
+    void readBaselines(const Json& scene, Scene& result) const;
+    void readObjects(const Json& scene, Room& room) const;
+    void readCharacters(const Json& scene, Room& room, int32_t roomNumber) const;
+    void checkListedCount(const Room& room) const;
+    void readWalk(const Json& scene, Scene& result) const;
+    void readBlurs(const Json& scene, Scene& result) const;
+    int32_t imageField(const Json& object, const char* key, const std::string& field,
+                       const Room& room) const;
+
+    TypedPath path;
+    TypedPath folder;  // where the pictures' names start from
+    std::string file;
+};
+
 void SceneReader::onlyFields(const Json& object, const std::string& field,
-                             std::initializer_list<const char*> known) const {
+                             const FieldSet& fields) const {
     for (const auto& item : object.items()) {
-        bool found = false;
-        for (const char* key : known) {
-            found = found || item.key() == key;
-        }
-        if (!found) {
-            fail(member(field, item.key().c_str()), "unknown field");
+        const bool known = std::any_of(fields.names.begin(), fields.names.end(),
+                                       [&item](const char* name) { return item.key() == name; });
+        if (!known) {
+            fail(member(field, item.key().c_str()), unknownFieldMessage(item.key(), fields));
         }
     }
 }
@@ -153,8 +390,20 @@ int32_t SceneReader::integerField(const Json& object, const char* key, const std
     return integer(object.at(key), member(field, key), lowest, highest);
 }
 
-std::filesystem::path SceneReader::pictureField(const Json& object, const char* key,
-                                                const std::string& field) const {
+bool SceneReader::booleanField(const Json& object, const char* key, const std::string& field,
+                               bool otherwise) const {
+    if (!object.contains(key)) {
+        return otherwise;
+    }
+    const Json& value = object.at(key);
+    if (!value.is_boolean()) {
+        fail(member(field, key), "must be true or false, not " + value.dump());
+    }
+    return value.get<bool>();
+}
+
+TypedPath SceneReader::pictureField(const Json& object, const char* key,
+                                    const std::string& field) const {
     if (!object.contains(key)) {
         fail(member(field, key), "missing");
     }
@@ -165,7 +414,7 @@ std::filesystem::path SceneReader::pictureField(const Json& object, const char* 
     if (value.get<std::string>().find('\0') != std::string::npos) {
         fail(member(field, key), "a file name cannot hold the character U+0000");
     }
-    return path.parent_path() / pathFromText(value.get<std::string>());
+    return inFolder(folder, value.get<std::string>());
 }
 
 const Json& SceneReader::arrayField(const Json& object, const char* key,
@@ -198,7 +447,7 @@ void SceneReader::readSprites(const Json& scene, Room& room) const {
             fail(field, "sprite " + std::to_string(number) + " is also given as \"" +
                             spelled.first->second + "\"");
         }
-        const std::filesystem::path picture = pictureField(sprites, key.c_str(), "sprites");
+        const TypedPath picture = pictureField(sprites, key.c_str(), "sprites");
         room.sprites[number] = readSpritePng(picture, field, "sprite " + key);
     }
 }
@@ -208,7 +457,7 @@ void SceneReader::readMask(const Json& scene, Room& room) const {
     if (!scene.contains("walkBehindMask")) {
         return;
     }
-    const std::filesystem::path picture = pictureField(scene, "walkBehindMask", "");
+    const TypedPath picture = pictureField(scene, "walkBehindMask", "");
     room.walkBehindMask = readMaskPng(picture, "walkBehindMask");
     const AGSBitmap& mask = *room.walkBehindMask;
     if (mask.width != background.width || mask.height != background.height) {
@@ -228,11 +477,56 @@ void SceneReader::readMask(const Json& scene, Room& room) const {
     }
 }
 
-int32_t SceneReader::spriteField(const Json& object, const std::string& field,
-                                 const Room& room) const {
-    const int32_t sprite = integerField(object, "sprite", field, 0, highestSceneSprite);
+// The baselines, and a warning for what they leave out: an area drawn in
+// the mask but left at baseline 0 is drawn first and hides nothing, and
+// baselines without a mask have no area to act on.
+void SceneReader::readBaselines(const Json& scene, Scene& result) const {
+    Room& room = result.room;
+    if (scene.contains("walkBehindBaselines")) {
+        const Json& baselines = arrayField(scene, "walkBehindBaselines", "");
+        if (baselines.size() > static_cast<size_t>(walkBehindAreas)) {
+            fail("walkBehindBaselines",
+                 std::to_string(baselines.size()) +
+                     " values; there are 15 areas (areas not given have baseline 0)");
+        }
+        for (size_t index = 0; index < baselines.size(); ++index) {
+            room.walkBehindBaselines[index + 1] = integer(
+                baselines[index], "walkBehindBaselines (area " + std::to_string(index + 1) + ")",
+                int32Lowest, int32Highest);
+        }
+        if (!room.walkBehindMask && !baselines.empty()) {
+            result.warnings.push_back(
+                file +
+                ": walkBehindBaselines: given without a walkBehindMask, so no area is drawn and "
+                "the baselines hide nothing; name the mask picture in walkBehindMask");
+        }
+    }
+    if (!room.walkBehindMask) {
+        return;
+    }
+    const AGSBitmap& mask = *room.walkBehindMask;
+    int64_t pixels[walkBehindAreas + 1] = {};
+    for (int32_t y = 0; y < mask.height; ++y) {
+        for (int32_t x = 0; x < mask.width; ++x) {
+            ++pixels[mask.byte(x, y)];  // readMask has checked every byte is 0 to 15
+        }
+    }
+    for (int32_t area = 1; area <= walkBehindAreas; ++area) {
+        if (pixels[area] > 0 && room.walkBehindBaselines[area] == 0) {
+            result.warnings.push_back(
+                file + ": walkBehindBaselines (area " + std::to_string(area) + "): area " +
+                std::to_string(area) + " is drawn in the walk-behind mask (" +
+                std::to_string(pixels[area]) + (pixels[area] == 1 ? " pixel" : " pixels") +
+                ") but its baseline is 0, so it hides nothing; give it a baseline");
+        }
+    }
+}
+
+int32_t SceneReader::imageField(const Json& object, const char* key, const std::string& field,
+                                const Room& room) const {
+    const int32_t sprite = integerField(object, key, field, 0, highestSceneSprite);
     if (room.sprites.count(sprite) == 0) {
-        fail(member(field, "sprite"), "no sprite " + std::to_string(sprite) + " in sprites");
+        fail(member(field, key), "no sprite " + std::to_string(sprite) + " in sprites");
     }
     return sprite;
 }
@@ -248,17 +542,18 @@ void SceneReader::readObjects(const Json& scene, Room& room) const {
         if (!value.is_object()) {
             fail(field, std::string("must be an object, not ") + value.type_name());
         }
-        onlyFields(value, field, {"x", "y", "sprite", "on", "transparent", "baseline", "flags"});
+        onlyFields(value, field, objectFields);
         RoomObject object;
-        object.x = integerField(value, "x", field, int32Lowest, int32Highest);
-        object.record.y = integerField(value, "y", field, int32Lowest, int32Highest);
-        object.sprite = spriteField(value, field, room);
-        object.record.on = static_cast<uint8_t>(integerField(value, "on", field, 0, 255, 1));
+        object.x = integerField(value, "X", field, int32Lowest, int32Highest);
+        object.record.y = integerField(value, "Y", field, int32Lowest, int32Highest);
+        object.sprite = imageField(value, "Image", field, room);
+        object.record.on = booleanField(value, "Visible", field, true) ? 1 : 0;
         object.record.transparent =
-            integerField(value, "transparent", field, int32Lowest, int32Highest, 0);
+            integerField(value, "Transparency", field, 0, mostTransparent, 0);
         object.record.baseline = static_cast<int16_t>(
-            integerField(value, "baseline", field, int16Lowest, int16Highest, 0));
-        object.record.flags = static_cast<uint8_t>(integerField(value, "flags", field, 0, 255, 0));
+            integerField(value, "Baseline", field, int16Lowest, int16Highest, 0));
+        object.record.flags =
+            booleanField(value, "IgnoreWalkbehinds", field, false) ? objectIgnoresWalkbehinds : 0;
         room.objects.push_back(object);
     }
 }
@@ -274,18 +569,20 @@ void SceneReader::readCharacters(const Json& scene, Room& room, int32_t roomNumb
         if (!value.is_object()) {
             fail(field, std::string("must be an object, not ") + value.type_name());
         }
-        onlyFields(value, field, {"x", "y", "sprite", "room", "transparency", "baseline", "flags"});
+        onlyFields(value, field, characterFields);
         RoomCharacter character;
-        character.x = integerField(value, "x", field, int32Lowest, int32Highest);
-        character.record.y = integerField(value, "y", field, int32Lowest, int32Highest);
-        character.sprite = spriteField(value, field, room);
+        character.x = integerField(value, "X", field, int32Lowest, int32Highest);
+        character.record.y = integerField(value, "Y", field, int32Lowest, int32Highest);
+        character.sprite = imageField(value, "Image", field, room);
         character.record.room =
-            integerField(value, "room", field, int32Lowest, int32Highest, roomNumber);
-        character.record.transparency = static_cast<int16_t>(
-            integerField(value, "transparency", field, int16Lowest, int16Highest, 0));
+            integerField(value, "Room", field, int32Lowest, int32Highest, roomNumber);
+        character.record.transparency =
+            static_cast<int16_t>(integerField(value, "Transparency", field, 0, mostTransparent, 0));
         character.record.baseline = static_cast<int16_t>(
-            integerField(value, "baseline", field, int16Lowest, int16Highest, 0));
-        character.record.flags = integerField(value, "flags", field, int32Lowest, int32Highest, 0);
+            integerField(value, "Baseline", field, int16Lowest, int16Highest, 0));
+        character.record.flags = booleanField(value, "IgnoreWalkbehinds", field, false)
+                                     ? characterIgnoresWalkbehinds
+                                     : 0;
         room.characters.push_back(character);
     }
     if (room.characters.empty()) {
@@ -295,7 +592,7 @@ void SceneReader::readCharacters(const Json& scene, Room& room, int32_t roomNumb
         integerField(scene, "player", "", 0, static_cast<int64_t>(room.characters.size()) - 1, 0);
     const int32_t playerRoom = room.characters[static_cast<size_t>(room.player)].record.room;
     if (playerRoom != roomNumber) {
-        fail(element("characters", static_cast<size_t>(room.player)) + ".room",
+        fail(element("characters", static_cast<size_t>(room.player)) + ".Room",
              "the player must be in the room shown, " + std::to_string(roomNumber) + ", not " +
                  std::to_string(playerRoom));
     }
@@ -305,13 +602,14 @@ void SceneReader::checkListedCount(const Room& room) const {
     const int32_t playerRoom = room.characters[static_cast<size_t>(room.player)].record.room;
     const auto shownObjects =
         std::count_if(room.objects.begin(), room.objects.end(), [](const RoomObject& object) {
-            return object.record.on != 0 && object.record.transparent < 100;
+            return object.record.on != 0 && object.record.transparent < mostTransparent;
         });
-    const auto shownCharacters = std::count_if(room.characters.begin(), room.characters.end(),
-                                               [playerRoom](const RoomCharacter& character) {
-                                                   return character.record.room == playerRoom &&
-                                                          character.record.transparency < 100;
-                                               });
+    const auto shownCharacters =
+        std::count_if(room.characters.begin(), room.characters.end(),
+                      [playerRoom](const RoomCharacter& character) {
+                          return character.record.room == playerRoom &&
+                                 character.record.transparency < mostTransparent;
+                      });
     const int64_t listed = shownObjects + shownCharacters;
     if (listed > listedThingCapacity) {
         fail("objects, characters",
@@ -335,9 +633,9 @@ void SceneReader::readWalk(const Json& scene, Scene& result) const {
         if (!value.is_object()) {
             fail(field, std::string("must be an object, not ") + value.type_name());
         }
-        onlyFields(value, field, {"x", "y"});
-        result.walk.push_back({integerField(value, "x", field, int32Lowest, int32Highest),
-                               integerField(value, "y", field, int32Lowest, int32Highest)});
+        onlyFields(value, field, walkStepFields);
+        result.walk.push_back({integerField(value, "X", field, int32Lowest, int32Highest),
+                               integerField(value, "Y", field, int32Lowest, int32Highest)});
     }
     const AGSBitmap& background = *result.room.sprites.at(backgroundSprite);
     const int64_t pixels = static_cast<int64_t>(walk.size()) * background.width * background.height;
@@ -349,27 +647,55 @@ void SceneReader::readWalk(const Json& scene, Scene& result) const {
     }
 }
 
+// Radii are taken as DrawBoxBlur takes them: any 32-bit radius of 0 or more.
 void SceneReader::readBlurs(const Json& scene, Scene& result) const {
     if (scene.contains("blurSprite")) {
         const Json& blur = objectAt(scene, "blurSprite", "");
-        onlyFields(blur, "blurSprite", {"sprite", "radius"});
-        result.spriteBlur =
-            SpriteBlur{spriteField(blur, "blurSprite", result.room),
-                       integerField(blur, "radius", "blurSprite", 0, largestRadius)};
+        onlyFields(blur, "blurSprite", blurSpriteFields);
+        result.spriteBlur = SpriteBlur{imageField(blur, "sprite", "blurSprite", result.room),
+                                       integerField(blur, "radius", "blurSprite", 0, int32Highest)};
     }
     if (scene.contains("blurFrame")) {
         const Json& blur = objectAt(scene, "blurFrame", "");
-        onlyFields(blur, "blurFrame", {"frame", "radius"});
+        onlyFields(blur, "blurFrame", blurFrameFields);
         const int64_t lastFrame =
             result.walk.empty() ? 0 : static_cast<int64_t>(result.walk.size()) - 1;
         result.frameBlur = FrameBlur{integerField(blur, "frame", "blurFrame", 0, lastFrame),
-                                     integerField(blur, "radius", "blurFrame", 0, largestRadius)};
+                                     integerField(blur, "radius", "blurFrame", 0, int32Highest)};
     }
 }
 
-Scene SceneReader::read() {
-    const std::vector<uint8_t> bytes = readWholeFile(path, "scene", largestSceneFile, {}, "");
-    Json scene;
+// A scene file is JSON text; a picture, a program or a text saved as
+// UTF-16 given in its place is named as such instead of being read as JSON.
+void SceneReader::checkIsText(const std::vector<uint8_t>& bytes) const {
+    static const uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::string where = file + " (scene): ";
+    if (bytes.size() >= sizeof pngSignature &&
+        std::equal(std::begin(pngSignature), std::end(pngSignature), bytes.begin())) {
+        throw PreviewError(exitBadInput,
+                           where +
+                               "a PNG picture, not a scene file; give the scene's .json file, "
+                               "which names the pictures");
+    }
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+        throw PreviewError(exitBadInput,
+                           where +
+                               "saved as UTF-16 text; save it as UTF-8 (in Notepad: Save as, "
+                               "Encoding UTF-8)");
+    }
+    for (size_t index = 0; index < bytes.size(); ++index) {
+        const uint8_t byte = bytes[index];
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            throw PreviewError(exitBadInput,
+                               where + "not a text file (byte " + std::to_string(index) + ", at " +
+                                   placeOf(bytes, index) +
+                                   ", is a control character); a scene file is JSON text");
+        }
+    }
+}
+
+Json SceneReader::parse(const std::vector<uint8_t>& bytes) const {
     try {
         // JSON lets a key appear twice in one object and keeps the last;
         // in a scene that is always a mistake, so it is refused.
@@ -387,20 +713,30 @@ Scene SceneReader::read() {
             }
             return true;
         };
-        scene = Json::parse(bytes.begin(), bytes.end(), eachKeyOnce);
+        return Json::parse(bytes.begin(), bytes.end(), eachKeyOnce);
     } catch (const Json::parse_error& error) {
-        throw PreviewError(exitBadInput, file + ": " + jsonPlace(bytes, error.byte) +
-                                             ": not valid JSON: " + afterLast(error.what(), " - "));
+        // error.byte counts from 1 and names the byte where reading stopped.
+        const size_t stopped = error.byte == 0 ? 0 : error.byte - 1;
+        const std::optional<JsonLimit> limit = firstJsonLimit(bytes);
+        if (limit && limit->index <= stopped) {
+            failAt(bytes, limit->index, limit->message);
+        }
+        failAt(bytes, std::min(stopped, bytes.size()),
+               "not valid JSON: " + printable(afterLast(error.what(), " - ")));
     } catch (const Json::out_of_range& error) {
         throw PreviewError(exitBadInput, file + ": the number " + afterLast(error.what(), " ") +
                                              " is too large to be read");
     }
+}
+
+Scene SceneReader::read() {
+    const std::vector<uint8_t> bytes = readWholeFile(path, "scene", largestSceneFile, {}, "");
+    checkIsText(bytes);
+    const Json scene = parse(bytes);
     if (!scene.is_object()) {
         fail("(top level)", std::string("must be an object, not ") + scene.type_name());
     }
-    onlyFields(scene, "",
-               {"room", "background", "walkBehindMask", "walkBehindBaselines", "sprites", "objects",
-                "characters", "player", "walk", "blurSprite", "blurFrame"});
+    onlyFields(scene, "", sceneFields);
 
     Scene result;
     Room& room = result.room;
@@ -408,19 +744,7 @@ Scene SceneReader::read() {
     room.sprites[backgroundSprite] =
         readSpritePng(pictureField(scene, "background", ""), "background", "background");
     readMask(scene, room);
-    if (scene.contains("walkBehindBaselines")) {
-        const Json& baselines = arrayField(scene, "walkBehindBaselines", "");
-        if (baselines.size() > static_cast<size_t>(walkBehindAreas)) {
-            fail("walkBehindBaselines",
-                 std::to_string(baselines.size()) +
-                     " values; there are 15 areas (areas not given have baseline 0)");
-        }
-        for (size_t index = 0; index < baselines.size(); ++index) {
-            room.walkBehindBaselines[index + 1] = integer(
-                baselines[index], "walkBehindBaselines (area " + std::to_string(index + 1) + ")",
-                int32Lowest, int32Highest);
-        }
-    }
+    readBaselines(scene, result);
     readSprites(scene, room);
     readObjects(scene, room);
     readCharacters(scene, room, roomNumber);
@@ -431,6 +755,15 @@ Scene SceneReader::read() {
 }
 }  // namespace
 
-Scene readSceneFile(const std::filesystem::path& path) {
-    return SceneReader(path).read();
+Scene readSceneFile(const TypedPath& scene) {
+    return SceneReader(scene).read();
+}
+
+std::vector<SceneFields> sceneFieldNames() {
+    std::vector<SceneFields> fields;
+    for (const FieldSet* set : {&sceneFields, &objectFields, &characterFields, &walkStepFields,
+                                &blurSpriteFields, &blurFrameFields}) {
+        fields.push_back({set->where, set->names});
+    }
+    return fields;
 }

@@ -18,7 +18,7 @@ PlayedDemo playDemo() {
     PlayedDemo demo;
     Scene scene = demoScene();
     demo.walk = scene.walk;
-    FramePlayer player(VARNATHE_PLUGIN_PATH, std::move(scene));
+    FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt}, std::move(scene));
     for (int32_t frame = 0; frame < player.frameCount(); ++frame) {
         demo.frames.push_back(player.play(frame));
     }

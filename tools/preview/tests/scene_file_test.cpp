@@ -2,6 +2,7 @@
 // plays, and each bad scene gets its message, its exit code and no output.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -37,8 +38,8 @@ struct SceneFixture {
         "walkBehindMask": "mask.png",
         "walkBehindBaselines": [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
         "sprites": { "1": "sprite.png" },
-        "objects": [ { "x": 1, "y": 2, "sprite": 1 } ],
-        "characters": [ { "x": 2, "y": 3, "sprite": 1 } ],
+        "objects": [ { "X": 1, "Y": 2, "Image": 1 } ],
+        "characters": [ { "X": 2, "Y": 3, "Image": 1 } ],
         "player": 0
     })");
     std::optional<std::string> rawScene;                     // replaces the JSON text when set
@@ -60,7 +61,7 @@ struct BadScene {
 };
 
 Json thing(int32_t y) {
-    return Json{{"x", 0}, {"y", y}, {"sprite", 1}};
+    return Json{{"X", 0}, {"Y", y}, {"Image", 1}};
 }
 
 const BadScene badScenes[] = {
@@ -90,9 +91,11 @@ const BadScene badScenes[] = {
     {"not an object", [](SceneFixture& f) { f.rawScene = "[1, 2]"; }, exitBadInput,
      "scene.json: (top level): must be an object, not array"},
     {"misspelt field", [](SceneFixture& f) { f.scene["walkbehindMask"] = "mask.png"; },
-     exitBadInput, "scene.json: walkbehindMask: unknown field"},
-    {"misspelt object field", [](SceneFixture& f) { f.scene["objects"][0]["visible"] = 1; },
-     exitBadInput, "scene.json: objects[0].visible: unknown field"},
+     exitBadInput,
+     "scene.json: walkbehindMask: unknown field; did you mean \"walkBehindMask\"? (names are "
+     "case-sensitive)"},
+    {"misspelt object field", [](SceneFixture& f) { f.scene["objects"][0]["Visibel"] = true; },
+     exitBadInput, "scene.json: objects[0].Visibel: unknown field; did you mean \"Visible\"?"},
     {"no room", [](SceneFixture& f) { f.scene.erase("room"); }, exitBadInput,
      "scene.json: room: missing"},
     {"room of the wrong type", [](SceneFixture& f) { f.scene["room"] = "two"; }, exitBadInput,
@@ -118,6 +121,16 @@ const BadScene badScenes[] = {
      exitBadInput, "background.png (background): is cut short"},
     {"background name of the wrong type", [](SceneFixture& f) { f.scene["background"] = 7; },
      exitBadInput, "scene.json: background: must be the name of a PNG file, not 7"},
+    // A chunk that claims more than the file holds is refused before stb
+    // reads the file: stb would move its pointer past the end of the file
+    // by the claimed length.
+    {"a chunk longer than the file",
+     [](SceneFixture& f) {
+         std::vector<uint8_t>& png = f.files["sprite.png"];
+         png.resize(33);  // the signature and the header chunk
+         png.insert(png.end(), {0xFF, 0xFF, 0xFF, 0x00, 't', 'E', 'X', 't', 'x'});
+     },
+     exitBadInput, "sprite.png (sprites.1): is cut short: the file ends inside a chunk"},
     {"mask in colour", [](SceneFixture& f) { f.files["mask.png"] = rgbaPng(4, 3, 0xFF010101u); },
      exitBadInput, "mask.png (walkBehindMask): must be an 8-bit palette or greyscale PNG"},
     {"mask an interlaced palette picture",
@@ -177,10 +190,10 @@ const BadScene badScenes[] = {
     {"a field of an object given twice",
      [](SceneFixture& f) {
          f.rawScene = f.scene.dump();
-         const std::string from = "\"sprite\":1,";
+         const std::string from = "\"Image\":1,";
          f.rawScene->replace(f.rawScene->find(from), from.size(), from + from);
      },
-     exitBadInput, "scene.json: \"sprite\" is given twice in one object"},
+     exitBadInput, "scene.json: \"Image\" is given twice in one object"},
     {"one sprite number spelt two ways",
      [](SceneFixture& f) { f.scene["sprites"]["01"] = "sprite.png"; }, exitBadInput,
      "is also given as \""},
@@ -200,19 +213,25 @@ const BadScene badScenes[] = {
      "sprite.png (sprites.1): 314572800 bytes is larger than the 100663296 the preview reads"},
 #endif
     {"object baseline beyond 16 bits",
-     [](SceneFixture& f) { f.scene["objects"][0]["baseline"] = 40000; }, exitBadInput,
-     "scene.json: objects[0].baseline: 40000 is out of range -32768 to 32767"},
-    {"object y not whole", [](SceneFixture& f) { f.scene["objects"][0]["y"] = 1.5; }, exitBadInput,
-     "scene.json: objects[0].y: must be an integer"},
-    {"object on beyond a byte", [](SceneFixture& f) { f.scene["objects"][0]["on"] = 256; },
-     exitBadInput, "scene.json: objects[0].on: 256 is out of range 0 to 255"},
-    {"object with an unknown sprite", [](SceneFixture& f) { f.scene["objects"][0]["sprite"] = 9; },
-     exitBadInput, "scene.json: objects[0].sprite: no sprite 9 in sprites"},
-    {"object without a position", [](SceneFixture& f) { f.scene["objects"][0].erase("x"); },
-     exitBadInput, "scene.json: objects[0].x: missing"},
-    {"character transparency beyond 16 bits",
-     [](SceneFixture& f) { f.scene["characters"][0]["transparency"] = 32768; }, exitBadInput,
-     "scene.json: characters[0].transparency: 32768 is out of range -32768 to 32767"},
+     [](SceneFixture& f) { f.scene["objects"][0]["Baseline"] = 40000; }, exitBadInput,
+     "scene.json: objects[0].Baseline: 40000 is out of range -32768 to 32767"},
+    {"object Y not whole", [](SceneFixture& f) { f.scene["objects"][0]["Y"] = 1.5; }, exitBadInput,
+     "scene.json: objects[0].Y: must be an integer"},
+    {"object Visible a number", [](SceneFixture& f) { f.scene["objects"][0]["Visible"] = 1; },
+     exitBadInput, "scene.json: objects[0].Visible: must be true or false, not 1"},
+    {"character IgnoreWalkbehinds a flag value",
+     [](SceneFixture& f) { f.scene["characters"][0]["IgnoreWalkbehinds"] = 128; }, exitBadInput,
+     "scene.json: characters[0].IgnoreWalkbehinds: must be true or false, not 128"},
+    {"object with an unknown sprite", [](SceneFixture& f) { f.scene["objects"][0]["Image"] = 9; },
+     exitBadInput, "scene.json: objects[0].Image: no sprite 9 in sprites"},
+    {"object without a position", [](SceneFixture& f) { f.scene["objects"][0].erase("X"); },
+     exitBadInput, "scene.json: objects[0].X: missing"},
+    {"object Transparency above 100",
+     [](SceneFixture& f) { f.scene["objects"][0]["Transparency"] = 101; }, exitBadInput,
+     "scene.json: objects[0].Transparency: 101 is out of range 0 to 100"},
+    {"character Transparency below 0",
+     [](SceneFixture& f) { f.scene["characters"][0]["Transparency"] = -1; }, exitBadInput,
+     "scene.json: characters[0].Transparency: -1 is out of range 0 to 100"},
     {"sprite number not a number", [](SceneFixture& f) { f.scene["sprites"]["one"] = "x.png"; },
      exitBadInput,
      "scene.json: sprites.one: a sprite number must be a whole number from 0 to 65535"},
@@ -228,9 +247,9 @@ const BadScene badScenes[] = {
      "scene.json: characters: empty"},
     {"player beyond the characters", [](SceneFixture& f) { f.scene["player"] = 1; }, exitBadInput,
      "scene.json: player: 1 is out of range 0 to 0"},
-    {"player in another room", [](SceneFixture& f) { f.scene["characters"][0]["room"] = 3; },
+    {"player in another room", [](SceneFixture& f) { f.scene["characters"][0]["Room"] = 3; },
      exitBadInput,
-     "scene.json: characters[0].room: the player must be in the room shown, 2, not 3"},
+     "scene.json: characters[0].Room: the player must be in the room shown, 2, not 3"},
     {"more shown things than the list holds",
      [](SceneFixture& f) {
          for (int32_t i = 0; i < 113; ++i) {
@@ -243,7 +262,7 @@ const BadScene badScenes[] = {
     {"a walk too long",
      [](SceneFixture& f) {
          for (int32_t i = 0; i < 65; ++i) {
-             f.scene["walk"].push_back(Json{{"x", 0}, {"y", i}});
+             f.scene["walk"].push_back(Json{{"X", 0}, {"Y", i}});
          }
      },
      exitBadInput, "scene.json: walk: 65 steps; a walk has 1 to 64"},
@@ -252,7 +271,7 @@ const BadScene badScenes[] = {
          f.files["background.png"] = rgbaPng(1024, 1024, 0xFF000000u);
          f.files["mask.png"] = greyPng(1024, 1024, std::vector<uint8_t>(size_t{1024} * 1024));
          for (int32_t i = 0; i < 33; ++i) {
-             f.scene["walk"].push_back(Json{{"x", 0}, {"y", i}});
+             f.scene["walk"].push_back(Json{{"X", 0}, {"Y", i}});
          }
      },
      exitBadInput,
@@ -267,49 +286,171 @@ const BadScene badScenes[] = {
      [](SceneFixture& f) {
          f.scene["blurSprite"] = Json{{"sprite", 1}, {"radius", -1}};
      },
-     exitBadInput, "scene.json: blurSprite.radius: -1 is out of range 0 to 1000"},
+     exitBadInput, "scene.json: blurSprite.radius: -1 is out of range 0 to 2147483647"},
+
+    // What JSON itself does not have, named where it stands.
+    {"a // comment",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2, // the hall\n  \"player\": 0\n}"; },
+     exitBadInput,
+     "scene.json: line 2, column 14: JSON has no comments: remove the // and the rest of its "
+     "line"},
+    {"a /* comment */", [](SceneFixture& f) { f.rawScene = "/* the hall */ {\"room\": 2}"; },
+     exitBadInput,
+     "scene.json: line 1, column 1: JSON has no comments: remove the /* and everything up to "
+     "its */"},
+    {"a comma after the last field, reported at the comma",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2,\n  \"player\": 0,\n}"; }, exitBadInput,
+     "scene.json: line 3, column 14: a comma after the last field of an object, which JSON does "
+     "not allow: remove it"},
+    {"a comma after the last value of an array",
+     [](SceneFixture& f) { f.rawScene = "{\"walkBehindBaselines\": [1, 2,]}"; }, exitBadInput,
+     "scene.json: line 1, column 30: a comma after the last value of an array"},
+    {"a hexadecimal number", [](SceneFixture& f) { f.rawScene = "{\"room\": 0x80}"; }, exitBadInput,
+     "scene.json: line 1, column 10: 0x80 is a hexadecimal number, and JSON has only decimal "
+     "ones; write it in decimal (128)"},
+    {"single quotes", [](SceneFixture& f) { f.rawScene = "{'room': 2}"; }, exitBadInput,
+     "scene.json: line 1, column 2: JSON takes names and text in double quotes (\"), not single "
+     "quotes"},
+    {"a comma, slashes and a brace inside strings are not taken for JSON's limits",
+     [](SceneFixture& f) { f.rawScene = "{\"background\": \"a,}//b/*\", \"note\": \"0x1 '\" x}"; },
+     exitBadInput, "scene.json: line 1, column 44: not valid JSON: invalid literal"},
+    {"a byte that is not text, shown as a code",
+     [](SceneFixture& f) { f.rawScene = "{\"room\": \"\xff\"}"; }, exitBadInput,
+     "scene.json: line 1, column 11: not valid JSON: invalid string: ill-formed UTF-8 byte; last "
+     "read: '\"\\xFF'"},
+
+    // Files that are not scene files at all.
+    {"a PNG picture given as the scene",
+     [](SceneFixture& f) {
+         const std::vector<uint8_t> png = rgbaPng(2, 2, 0xFF000000u);
+         f.rawScene = std::string(png.begin(), png.end());
+     },
+     exitBadInput,
+     "scene.json (scene): a PNG picture, not a scene file; give the scene's .json file, which "
+     "names the pictures"},
+    {"a program given as the scene",
+     [](SceneFixture& f) { f.rawScene = std::string("MZ\x90\0\x03\0\0\0", 8); }, exitBadInput,
+     "scene.json (scene): not a text file (byte 3, at line 1, column 4, is a control character); "
+     "a scene file is JSON text"},
+    {"a scene saved as UTF-16",
+     [](SceneFixture& f) { f.rawScene = std::string("\xff\xfe{\0}\0", 6); }, exitBadInput,
+     "scene.json (scene): saved as UTF-16 text; save it as UTF-8"},
+
+    // Unknown fields: the name meant, when one is close, or the list.
+    {"a misspelt character field",
+     [](SceneFixture& f) { f.scene["characters"][0]["Transparancy"] = 0; }, exitBadInput,
+     "scene.json: characters[0].Transparancy: unknown field; did you mean \"Transparency\"?"},
+    {"a name in the wrong case",
+     [](SceneFixture& f) { f.scene["objects"][0]["ignoreWalkBehinds"] = true; }, exitBadInput,
+     "scene.json: objects[0].ignoreWalkBehinds: unknown field; did you mean "
+     "\"IgnoreWalkbehinds\"? (names are case-sensitive)"},
+    {"a field nothing is close to", [](SceneFixture& f) { f.scene["objects"][0]["Colour"] = 3; },
+     exitBadInput,
+     "scene.json: objects[0].Colour: unknown field; an object takes X, Y, Image, Visible, "
+     "Transparency, Baseline, IgnoreWalkbehinds"},
 };
+
+// Each name of the older format, and the script's name for a sprite, gets
+// the name it has now; a property of the other kind of thing is named as
+// such.
+struct RenamedField {
+    const char* kind;  // "objects", "characters" or "walk"
+    const char* name;
+    Json value;
+    const char* message;
+};
+
+const RenamedField renamedFields[] = {
+    {"objects", "on", 0, "objects[0].on: \"on\" is now \"Visible\" (true or false)"},
+    {"objects", "transparent", 100,
+     "objects[0].transparent: \"transparent\" is now \"Transparency\" (0 to 100)"},
+    {"objects", "transparency", 100, "\"transparency\" is now \"Transparency\""},
+    {"objects", "flags", 2,
+     "objects[0].flags: \"flags\" is now \"IgnoreWalkbehinds\" (true or false; it was flags 2)"},
+    {"objects", "sprite", 1, "objects[0].sprite: \"sprite\" is now \"Image\" (the sprite number)"},
+    {"objects", "Graphic", 1, "the sprite number is \"Image\", as the editor calls it"},
+    {"objects", "x", 1, "objects[0].x: \"x\" is now \"X\""},
+    {"objects", "baseline", 5, "objects[0].baseline: \"baseline\" is now \"Baseline\""},
+    {"objects", "Room", 2,
+     "objects[0].Room: objects have no \"Room\": every object is in the room"},
+    {"characters", "transparency", 100, "\"transparency\" is now \"Transparency\" (0 to 100)"},
+    {"characters", "transparent", 100,
+     "characters[0].transparent: \"transparent\" is now \"Transparency\""},
+    {"characters", "flags", 128,
+     "characters[0].flags: \"flags\" is now \"IgnoreWalkbehinds\" (true or false; it was flags "
+     "0x80)"},
+    {"characters", "room", 2, "characters[0].room: \"room\" is now \"Room\""},
+    {"characters", "y", 3, "characters[0].y: \"y\" is now \"Y\""},
+    {"characters", "Visible", false,
+     "characters[0].Visible: characters have no \"Visible\": a character is listed when its "
+     "\"Room\" is the room shown and its \"Transparency\" is below 100"},
+    {"walk", "x", 1, "walk[0].x: \"x\" is now \"X\""},
+};
+
+// Writes the fixture, runs it into an output folder that holds an earlier
+// run's picture, and expects the one-line error, its exit code, and the
+// folder as it was.
+void expectRefused(const BadScene& bad) {
+    ScratchFolder folder;
+    SceneFixture fixture;
+    bad.spoil(fixture);
+    folder.write("scene.json", fixture.rawScene ? *fixture.rawScene : fixture.scene.dump());
+    for (const auto& file : fixture.files) {
+        folder.write(file.first, file.second);
+    }
+    for (const std::string& name : fixture.folders) {
+        std::filesystem::create_directory(folder.path() / name);
+    }
+    for (const auto& grown : fixture.grownTo) {
+        std::filesystem::resize_file(folder.path() / grown.first, grown.second);
+    }
+    for (const auto& link : fixture.links) {
+        std::filesystem::create_symlink(link.second, folder.path() / link.first);
+    }
+    const std::filesystem::path out = folder.path() / "out";
+    folder.write("out/frame-000.png", std::string("an earlier run's frame"));
+    folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
+    const Snapshot before = snapshotOf(out);
+    const Outcome run = runWith({"--out", out.string(), (folder.path() / "scene.json").string()});
+    EXPECT_EQ(run.exitCode, bad.exitCode) << bad.what;
+    EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.what << ": the error was\n"
+                                                            << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << bad.what;
+    EXPECT_EQ(run.out, "") << bad.what;
+    EXPECT_EQ(changesBetween(before, snapshotOf(out)), "") << bad.what;
+}
 
 TEST(SceneFile, EachBadSceneIsRefusedWithItsMessageAndWritesNothing) {
     for (const BadScene& bad : badScenes) {
-        ScratchFolder folder;
-        SceneFixture fixture;
-        bad.spoil(fixture);
-        folder.write("scene.json", fixture.rawScene ? *fixture.rawScene : fixture.scene.dump());
-        for (const auto& file : fixture.files) {
-            folder.write(file.first, file.second);
-        }
-        for (const std::string& name : fixture.folders) {
-            std::filesystem::create_directory(folder.path() / name);
-        }
-        for (const auto& grown : fixture.grownTo) {
-            std::filesystem::resize_file(folder.path() / grown.first, grown.second);
-        }
-        for (const auto& link : fixture.links) {
-            std::filesystem::create_symlink(link.second, folder.path() / link.first);
-        }
-        // The output folder holds an earlier run's picture, which must stay.
-        const std::filesystem::path out = folder.path() / "out";
-        folder.write("out/frame-000.png", std::string("an earlier run's frame"));
-        folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
-        const Snapshot before = snapshotOf(out);
-        const Outcome run =
-            runWith({"--out", out.string(), (folder.path() / "scene.json").string()});
-        EXPECT_EQ(run.exitCode, bad.exitCode) << bad.what;
-        EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.what << ": the error was\n"
-                                                                << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << bad.what;
-        EXPECT_EQ(changesBetween(before, snapshotOf(out)), "") << bad.what;
+        expectRefused(bad);
     }
 }
 
-Outcome playFixture(const SceneFixture& fixture, const ScratchFolder& folder) {
+TEST(SceneFile, OldAndOtherNamesAreRefusedWithTheNameToUse) {
+    for (const RenamedField& renamed : renamedFields) {
+        const std::string what = std::string(renamed.kind) + " " + renamed.name;
+        expectRefused({what.c_str(),
+                       [&renamed](SceneFixture& f) {
+                           if (std::string(renamed.kind) == "walk") {
+                               f.scene["walk"] = Json::array({Json{{"X", 1}, {"Y", 2}}});
+                           }
+                           f.scene[renamed.kind][0][renamed.name] = renamed.value;
+                       },
+                       exitBadInput, renamed.message});
+    }
+}
+
+Outcome playFixtureInto(const SceneFixture& fixture, const ScratchFolder& folder,
+                        const std::string& out) {
     folder.write("scene.json", fixture.scene.dump());
     for (const auto& file : fixture.files) {
         folder.write(file.first, file.second);
     }
-    return runWith(
-        {"--out", (folder.path() / "out").string(), (folder.path() / "scene.json").string()});
+    return runWith({"--out", out, (folder.path() / "scene.json").string()});
+}
+
+Outcome playFixture(const SceneFixture& fixture, const ScratchFolder& folder) {
+    return playFixtureInto(fixture, folder, (folder.path() / "out").string());
 }
 
 TEST(SceneFile, TheValidFixturePlays) {
@@ -333,6 +474,8 @@ TEST(SceneFile, BlurSpriteBlursTheNamedSpriteBeforeTheFrameIsDrawn) {
     const Case cases[] = {
         {"no blur", std::nullopt, 0xFF336699u},
         {"blurred", Json{{"sprite", 1}, {"radius", 1}}, 0xFFFF0000u},
+        // The plugin takes any radius of 0 or more, so the scene does too.
+        {"blurred at the largest radius", Json{{"sprite", 1}, {"radius", 2147483647}}, 0xFFFF0000u},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -449,7 +592,7 @@ TEST(SceneFile, TheExampleScenePlaysEveryStepOfItsWalk) {
     ScratchFolder folder;
     const std::filesystem::path out = folder.path() / "out";
     const Outcome run =
-        runWith({"--out", out.string(), std::string(VARNATHE_EXAMPLES_DIR) + "/garden/scene.json"});
+        runWith({"--out", textOf(out), std::string(VARNATHE_EXAMPLES_DIR) + "/garden/scene.json"});
     ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
     for (const char* name : {"frame-000.png", "frame-004.png", "frame-004-blurred.png",
                              "contact-sheet.png", "areas.png"}) {
@@ -542,7 +685,7 @@ TEST(CommandLine, TablesAreCompactByDefaultCompleteWhenVerboseAndAbsentWhenQuiet
     // that key, so none of them is collapsed.
     ScratchFolder folder;
     SceneFixture fixture;
-    fixture.scene["objects"][0]["y"] = 0;
+    fixture.scene["objects"][0]["Y"] = 0;
     const Outcome shared = playFixture(fixture, folder);
     ASSERT_EQ(shared.exitCode, exitSuccess) << shared.err;
     EXPECT_EQ(shared.out.find("..."), std::string::npos) << shared.out;
@@ -572,7 +715,9 @@ TEST(CommandLine, ProgressShowsOnStandardErrorOnlyWhenAskedAndIsCleared) {
     const std::vector<std::string> arguments = {"--out", textOf(folder.path() / "out")};
     std::ostringstream quietOut, quietErr, shownOut, shownErr;
     ASSERT_EQ(runPreview(arguments, quietOut, quietErr), exitSuccess) << quietErr.str();
-    ASSERT_EQ(runPreview(arguments, shownOut, shownErr, std::chrono::milliseconds(0)), exitSuccess)
+    ASSERT_EQ(runPreview(arguments, shownOut, shownErr,
+                         RunSettings{std::chrono::milliseconds(0), std::nullopt}),
+              exitSuccess)
         << shownErr.str();
     EXPECT_EQ(quietErr.str(), "");
     const std::string progress = shownErr.str();
@@ -710,7 +855,8 @@ TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
         {"help lists the exit codes", {"--help"}, "  5  standard output cannot be written", false},
         {"help says where the scene format is",
          {"--help"},
-         "The scene format is described in README.md, section \"Scene files\".\n",
+         "The scene format is described in scene-format.txt, beside this program in\n"
+         "the editor's folder (Varnathe/preview/scene-format.txt).\n",
          false},
         {"help first", {"-h", "--version"}, "usage: varnathe-preview ", false},
     };
@@ -731,15 +877,152 @@ TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
     }
 }
 
-TEST(CommandLine, AnOutputFolderThatCannotBeMadeLeavesNoPicture) {
+// An output folder that cannot be written is refused before anything is
+// played or printed: nothing on standard output, one line on standard
+// error naming the folder as typed, and every folder as it was.
+TEST(CommandLine, AnOutputFolderThatCannotBeWrittenIsRefusedBeforeAnythingIsPrinted) {
+    struct Case {
+        const char* what;
+        const char* out;  // under the scratch folder
+        const char* message;
+        bool needsPermissions;  // the owner of a read-only folder cannot write it
+    };
+    const Case cases[] = {
+        {"a file", "taken", "taken: cannot be the output folder: it is not a folder", false},
+        {"a folder under a file", "taken/pictures",
+         "taken/pictures: cannot create the folder: ", false},
+        {"a read-only folder", "read-only", "read-only: cannot be written into: ", true},
+        {"a folder to make in a read-only folder", "read-only/new/pictures",
+         "read-only/new/pictures: cannot create the folder (at ", true},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        folder.write("taken", std::string("a file, not a folder"));
+        folder.write("read-only/frame-000.png", std::string("an earlier run's frame"));
+        std::filesystem::permissions(folder.path() / "read-only",
+                                     std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        // Where permissions do not bind (an administrator, wine's file
+        // system), a read-only folder is writable and has no case to test.
+        const bool bound = !std::ofstream(folder.path() / "read-only" / "probe").is_open();
+        if (c.needsPermissions && !bound) {
+            std::filesystem::remove(folder.path() / "read-only" / "probe");
+        }
+        if (!c.needsPermissions || bound) {
+            const Snapshot before = snapshotOf(folder.path());
+            for (const bool withScene : {false, true}) {
+                ScratchFolder sceneFolder;
+                const Outcome run = withScene
+                                        ? playFixtureInto(SceneFixture(), sceneFolder,
+                                                          textOf(folder.path()) + "/" + c.out)
+                                        : runWith({"--out", textOf(folder.path()) + "/" + c.out});
+                EXPECT_EQ(run.exitCode, exitCannotWrite) << c.what;
+                EXPECT_EQ(run.out, "") << c.what;
+                EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what;
+                EXPECT_EQ(changesBetween(before, snapshotOf(folder.path())), "") << c.what;
+            }
+        }
+        std::filesystem::permissions(folder.path() / "read-only",
+                                     std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+
+// Mistakes that still make a room: each gets a warning on standard error,
+// before the frames, and the scene plays all the same.
+TEST(SceneFile, LikelyMistakesAreWarnedOfAndPlay) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneFixture&)> change;
+        std::vector<std::string> warnings;  // each one line on standard error, in order
+    };
+    const Case cases[] = {
+        {"the fixture", [](SceneFixture&) {}, {}},
+        {"an area drawn and left at baseline 0",
+         [](SceneFixture& f) {
+             f.files["mask.png"] = greyPng(4, 3, {1, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, 0});
+         },
+         {"scene.json: walkBehindBaselines (area 3): area 3 is drawn in the walk-behind mask (2 "
+          "pixels) but its baseline is 0, so it hides nothing; give it a baseline"}},
+        {"areas drawn and no baselines at all",
+         [](SceneFixture& f) {
+             f.scene.erase("walkBehindBaselines");
+             f.files["mask.png"] = greyPng(4, 3, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15});
+         },
+         {"(area 1): area 1 is drawn in the walk-behind mask (1 pixel) but its baseline is 0",
+          "(area 15): area 15 is drawn in the walk-behind mask (1 pixel) but its baseline is 0"}},
+        {"baselines without a mask",
+         [](SceneFixture& f) {
+             f.scene.erase("walkBehindMask");
+             f.files.erase("mask.png");
+         },
+         {"scene.json: walkBehindBaselines: given without a walkBehindMask, so no area is drawn "
+          "and the baselines hide nothing; name the mask picture in walkBehindMask"}},
+        {"neither mask nor baselines",
+         [](SceneFixture& f) {
+             f.scene.erase("walkBehindMask");
+             f.scene.erase("walkBehindBaselines");
+             f.files.erase("mask.png");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        c.change(fixture);
+        const Outcome run = playFixture(fixture, folder);
+        EXPECT_EQ(run.exitCode, exitSuccess) << c.what << "\n" << run.err;
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "frame-000.png")) << c.what;
+        std::istringstream lines(run.err);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            ASSERT_LT(count, c.warnings.size()) << c.what << ": " << line;
+            EXPECT_EQ(line.rfind("varnathe-preview: warning: ", 0), 0u) << c.what << ": " << line;
+            EXPECT_NE(line.find(c.warnings[count]), std::string::npos) << c.what << ": " << line;
+        }
+        EXPECT_EQ(count, c.warnings.size()) << c.what << "\n" << run.err;
+    }
+}
+
+// Paths come back as they were typed: the scene, the pictures it names
+// (its folder as typed, then the name as written in the scene) and the
+// output folder, in the tables, the list of files and the messages. A
+// Windows path typed with backslashes keeps them.
+TEST(CommandLine, PathsAreShownAsTyped) {
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
     ScratchFolder folder;
-    folder.write("taken", std::string("a file, not a folder"));
-    const Outcome run = runWith({"--out", (folder.path() / "taken").string()});
-    EXPECT_EQ(run.exitCode, exitCannotWrite);
-    EXPECT_NE(run.err.find("taken: cannot be the output folder: it is not a folder"),
+    std::string root = textOf(folder.path());
+    std::replace(root.begin(), root.end(), '/', separator);
+    const std::string sceneFolder = root + separator + "my room" + separator;
+    SceneFixture fixture;
+    fixture.scene["background"] = "pictures/background.png";
+    for (const auto& file : fixture.files) {
+        folder.write("my room/" + (file.first == "background.png" ? "pictures/" : std::string()) +
+                         file.first,
+                     file.second);
+    }
+    folder.write("my room/scene.json", fixture.scene.dump());
+    const std::string out = root + separator + "out" + separator + "run 1";
+    const Outcome run = runWith({"--out", out, sceneFolder + "scene.json"});
+    ASSERT_EQ(run.exitCode, exitSuccess) << run.err;
+    EXPECT_NE(run.out.find("scene: " + sceneFolder + "scene.json\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  " + out + separator + "frame-000.png\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(" pictures written to " + out + "\n"), std::string::npos) << run.out;
+
+    std::filesystem::remove(folder.path() / "my room" / "pictures" / "background.png");
+    const Outcome missing = runWith({"--out", out, sceneFolder + "scene.json"});
+    EXPECT_EQ(missing.exitCode, exitBadInput);
+    EXPECT_NE(missing.err.find(": " + sceneFolder +
+                               "pictures/background.png (background): no "
+                               "such file\n"),
               std::string::npos)
-        << run.err;
-    EXPECT_EQ(filesIn(folder.path()), 1u);
+        << missing.err;
 }
 
 // --header shows what the built library registers with an editor, one

@@ -86,7 +86,8 @@ TEST(WalkBehindLayers, EachBaselineIsReadOnceAFrame) {
         everyArea.push_back(area);
     }
     for (const LayerCase& c : cases) {
-        FramePlayer player(VARNATHE_PLUGIN_PATH, stripRoom(everyArea, c.baselines));
+        FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt},
+                           stripRoom(everyArea, c.baselines));
         // Twice: what a frame has drawn must not carry over into the next.
         for (int round = 0; round < 2; ++round) {
             const int64_t before = player.hostCalls(HostOperation::GetRoomMask);
@@ -117,7 +118,7 @@ TEST(WalkBehindLayers, AThingListedBetweenTwoAreasOfOneBaselineIsInFrontOfBoth) 
     addBar(scene, 2, 0, 10, behindColour);   // object 1, over every column
     const AGSBitmap background = *scene.room.sprites.at(backgroundSprite);
 
-    FramePlayer player(VARNATHE_PLUGIN_PATH, std::move(scene));
+    FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt}, std::move(scene));
     const PlayedFrame played = player.play(0);
 
     size_t first = 0;
