@@ -20,9 +20,9 @@
 // branch on the answer.
 #include <cstdint>
 
-#include "pixels.h"
-#include "plugin_state.h"
-#include "script_functions.h"
+#include "host/plugin_state.h"
+#include "host/script_functions.h"
+#include "sprite/pixels.h"
 
 namespace {
 struct Extent {
