@@ -141,16 +141,7 @@ struct NeonShortLanes {
     }
 };
 
-// Four lanes as the SSE2 path has them, so the same group sizes.
-struct NeonSet {
-    using Lanes = NeonLanes;
-    using ShortLanes = NeonShortLanes;
-    using NarrowLanes = void;
-    using NarrowShortLanes = void;
-    static constexpr int tileGroups = 16;
-    static constexpr int cachedTileGroups = 16;
-    static constexpr int shortColumnGroups = 2;
-};
+using NeonSet = LaneSet<NeonLanes, NeonShortLanes>;
 
 }  // namespace
 

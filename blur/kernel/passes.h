@@ -4,7 +4,8 @@
 // path finishes, written once for every instruction set's entry
 // (blur/x86/, blur/arm/).
 //
-// An instruction set describes itself to blurPasses by a Set type:
+// An instruction set describes itself to blurPasses by a Set type, most
+// simply a LaneSet:
 //   Lanes, ShortLanes   its widest lanes, for 32-bit and for 16-bit sums
 //   NarrowLanes, NarrowShortLanes
 //                       lanes of fewer lines for what the widest leave
@@ -49,6 +50,24 @@
 #include "blur/scalar.h"
 
 namespace {
+
+// A Set of the given lanes with the group sizes that suit most: tiles of
+// 64 columns, since the vertical pass reads and writes each row of a tile
+// at every step, and 256 bytes of each row let the processor stream whole
+// lines from memory where a narrower tile would touch one line per row;
+// two groups of 16-bit sums side by side, so that the steps of one hide
+// the latency of the other's.
+template <typename WideLanes, typename WideShortLanes, typename Narrow = void,
+          typename NarrowShort = void>
+struct LaneSet {
+    using Lanes = WideLanes;
+    using ShortLanes = WideShortLanes;
+    using NarrowLanes = Narrow;
+    using NarrowShortLanes = NarrowShort;
+    static constexpr int tileGroups = 64 / Lanes::count;
+    static constexpr int cachedTileGroups = tileGroups;
+    static constexpr int shortColumnGroups = 2;
+};
 
 // The rings of the horizontal pass of 16-bit sums: 256 columns hold radii
 // up to 124 for four lanes and 120 for eight, 512 every short radius.
@@ -106,6 +125,24 @@ int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int3
                                                       divide);
 }
 
+// The passes asked for, given the horizontal pass over rows from .. to - 1
+// (blurRows) and the vertical pass that runs it just ahead of itself
+// (blurColumns(blurRowsAhead)): for one pass alone, the other is left out.
+template <typename BlurRows, typename BlurColumns>
+void runPasses(BlurPasses passes, int32_t height, const BlurRows& blurRows,
+               const BlurColumns& blurColumns) {
+    if (passes == BlurPasses::RowsOnly) {
+        blurRows(0, height);
+        return;
+    }
+    const bool withRows = passes == BlurPasses::Both;
+    blurColumns([&](int32_t from, int32_t to) {
+        if (withRows) {
+            blurRows(from, to);
+        }
+    });
+}
+
 template <typename Set>
 void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                         BlurPasses passes) {
@@ -122,31 +159,25 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
         }
         scalarBlurRows(rows, width, done, to, radius);
     };
-    if (passes == BlurPasses::RowsOnly) {
-        blurRows(0, height);
-        return;
-    }
-    const bool withRows = passes == BlurPasses::Both;
-    const auto blurRowsAhead = [&](int32_t from, int32_t to) {
-        if (withRows) {
-            blurRows(from, to);
+    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
+        int32_t done = 0;
+        if (largerThanCache(width, height)) {
+            const RowByRowTile<ChannelForm<Lanes>, Set::tileGroups, decltype(divide)> tile{divide};
+            done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
+            done =
+                blurColumnTiles<Lanes, Set::tileGroups>(rows, width, height, done, radius, divide);
+        } else {
+            blurRowsAhead(0, height);
         }
-    };
-    int32_t done = 0;
-    if (largerThanCache(width, height)) {
-        const RowByRowTile<ChannelForm<Lanes>, Set::tileGroups, decltype(divide)> tile{divide};
-        done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
-        done = blurColumnTiles<Lanes, Set::tileGroups>(rows, width, height, done, radius, divide);
-    } else {
-        blurRowsAhead(0, height);
-    }
-    done = blurColumnTiles<Lanes, Set::cachedTileGroups>(rows, width, height, done, radius, divide);
-    done = blurColumnTiles<Lanes, 2>(rows, width, height, done, radius, divide);
-    done = blurColumnTiles<Lanes, 1>(rows, width, height, done, radius, divide);
-    if constexpr (!std::is_void_v<Narrow>) {
-        done = blurColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
-    }
-    scalarBlurColumns(rows, height, done, width, radius);
+        done = blurColumnTiles<Lanes, Set::cachedTileGroups>(rows, width, height, done, radius,
+                                                             divide);
+        done = blurColumnTiles<Lanes, 2>(rows, width, height, done, radius, divide);
+        done = blurColumnTiles<Lanes, 1>(rows, width, height, done, radius, divide);
+        if constexpr (!std::is_void_v<Narrow>) {
+            done = blurColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
+        }
+        scalarBlurColumns(rows, height, done, width, radius);
+    });
 }
 
 template <typename Set, bool addBack>
@@ -164,25 +195,17 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
         }
         scalarBlurRows(rows, width, done, to, radius);
     };
-    if (passes == BlurPasses::RowsOnly) {
-        blurRows(0, height);
-        return;
-    }
-    const bool withRows = passes == BlurPasses::Both;
-    const auto blurRowsAhead = [&](int32_t from, int32_t to) {
-        if (withRows) {
-            blurRows(from, to);
+    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
+        const RowByRowTile<HalfForm<ShortLanes>, Set::tileGroups, decltype(divide)> tile{divide};
+        int32_t done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
+        done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups>(rows, width, height, done,
+                                                                        radius, divide);
+        done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
+        if constexpr (!std::is_void_v<Narrow>) {
+            done = blurShortColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
         }
-    };
-    const RowByRowTile<HalfForm<ShortLanes>, Set::tileGroups, decltype(divide)> tile{divide};
-    int32_t done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
-    done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups>(rows, width, height, done,
-                                                                    radius, divide);
-    done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
-    if constexpr (!std::is_void_v<Narrow>) {
-        done = blurShortColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
-    }
-    scalarBlurColumns(rows, height, done, width, radius);
+        scalarBlurColumns(rows, height, done, width, radius);
+    });
 }
 
 // The given passes of the box blur on the lanes of Set. Needs width > 0,

@@ -165,21 +165,11 @@ struct Avx2ShortLanes {
     }
 };
 
-struct Avx2Set {
-    using Lanes = Avx2Lanes;
-    using ShortLanes = Avx2ShortLanes;
-    using NarrowLanes = Sse2Lanes;
-    using NarrowShortLanes = Sse2ShortLanes;
-    // The vertical pass reads and writes each row of a tile at every step,
-    // so a tile of 64 columns (256 bytes of each row, eight groups whose
-    // sums live in a few hundred bytes of stack) lets the processor stream
-    // whole lines from memory where a narrower tile would touch one line
-    // per row: that counts on sprites larger than the last-level cache.
-    static constexpr int tileGroups = 8;
-    // On a sprite that fits in the cache, streaming counts for less than
-    // the spills of eight groups of 32-bit sums: four groups (32 columns).
+// On a sprite that fits in the cache, streaming whole lines counts for
+// less than the spills of eight groups of 32-bit sums: tiles of four
+// groups (32 columns) there.
+struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
     static constexpr int cachedTileGroups = 4;
-    static constexpr int shortColumnGroups = 2;
 };
 
 }  // namespace

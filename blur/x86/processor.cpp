@@ -9,7 +9,7 @@ constexpr uint32_t sseAndAvxState = 6u;
 constexpr uint32_t avx2Bit = 1u << 5;
 
 ProcessorAnswers askProcessor() {
-    ProcessorAnswers answers{__get_cpuid_max(0, nullptr), 0, 0, 0};
+    ProcessorAnswers answers{static_cast<uint32_t>(__get_cpuid_max(0, nullptr)), 0, 0, 0};
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (answers.largestLeaf >= 1) {
         __cpuid(1, eax, ebx, ecx, edx);

@@ -5,21 +5,11 @@
 #include "blur/x86/sse2_lanes.h"
 
 namespace {
-struct Sse2Set {
-    using Lanes = Sse2Lanes;
-    using ShortLanes = Sse2ShortLanes;
-    using NarrowLanes = void;
-    using NarrowShortLanes = void;
-    // Tiles of 64 columns: whole lines of memory from each row at every
-    // step, on every sprite.
-    static constexpr int tileGroups = 16;
-    static constexpr int cachedTileGroups = 16;
-    // With only eight vector registers (32-bit x86), a second group of
-    // 16-bit sums spills more than it hides.
+// With only eight vector registers (32-bit x86), a second group of 16-bit
+// sums in the vertical pass spills more than it hides.
+struct Sse2Set : LaneSet<Sse2Lanes, Sse2ShortLanes> {
 #if defined(__i386__)
     static constexpr int shortColumnGroups = 1;
-#else
-    static constexpr int shortColumnGroups = 2;
 #endif
 };
 }  // namespace
