@@ -9,7 +9,7 @@
 //   Lanes, ShortLanes   its widest lanes, for 32-bit and for 16-bit sums
 //   NarrowLanes, NarrowShortLanes
 //                       lanes of fewer lines for what the widest leave
-//                       over, or void where there are none
+//                       over, or NoLanes where there are none
 //   tileGroups          the groups of a tile of the vertical pass run a
 //                       row at a time (and, for 32-bit sums, a tile at a
 //                       time, on sprites larger than the cache)
@@ -40,7 +40,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "blur/box_blur.h"
 #include "blur/kernel/lanes.h"
@@ -57,8 +56,11 @@ namespace {
 // lines from memory where a narrower tile would touch one line per row;
 // two groups of 16-bit sums side by side, so that the steps of one hide
 // the latency of the other's.
-template <typename WideLanes, typename WideShortLanes, typename Narrow = void,
-          typename NarrowShort = void>
+// What a Set names where it has no narrow lanes.
+struct NoLanes {};
+
+template <typename WideLanes, typename WideShortLanes, typename Narrow = NoLanes,
+          typename NarrowShort = NoLanes>
 struct LaneSet {
     using Lanes = WideLanes;
     using ShortLanes = WideShortLanes;
@@ -82,18 +84,32 @@ constexpr int ringGroups() {
     return 2 * ringSize * sizeof(typename ShortLanes::Wide::Vector) <= ringStackBytes ? 2 : 1;
 }
 
-// A stand-in for the divisions of narrow lanes that a Set does not have.
+template <typename Lanes>
+constexpr bool hasLanes = true;
+template <>
+constexpr bool hasLanes<NoLanes> = false;
+
+// The divisions of a Set's narrow lanes, and a stand-in where it has none.
 struct NoDivision {
     template <typename Any>
     explicit NoDivision(const Any&) {}
 };
-
 template <typename Lanes>
-using ChannelDivisionOf =
-    std::conditional_t<std::is_void_v<Lanes>, NoDivision, ChannelDivision<Lanes>>;
+struct ChannelDivisionFor {
+    using Type = ChannelDivision<Lanes>;
+};
+template <>
+struct ChannelDivisionFor<NoLanes> {
+    using Type = NoDivision;
+};
 template <typename ShortLanes, bool addBack>
-using HalfDivisionOf =
-    std::conditional_t<std::is_void_v<ShortLanes>, NoDivision, HalfDivision<ShortLanes, addBack>>;
+struct HalfDivisionFor {
+    using Type = HalfDivision<ShortLanes, addBack>;
+};
+template <bool addBack>
+struct HalfDivisionFor<NoLanes, addBack> {
+    using Type = NoDivision;
+};
 
 // The horizontal pass of 16-bit sums over strips of ShortLanes from
 // firstRow on, through the ring for the radius; returns the first row left
@@ -149,12 +165,12 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
     using Lanes = typename Set::Lanes;
     using Narrow = typename Set::NarrowLanes;
     const ChannelDivision<Lanes> divide(2 * radius + 1);
-    const ChannelDivisionOf<Narrow> divideNarrow(2 * radius + 1);
+    const typename ChannelDivisionFor<Narrow>::Type divideNarrow(2 * radius + 1);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
         int32_t done = blurRowStrips<Lanes, 2>(rows, width, to, from, radius, divide);
         done = blurRowStrips<Lanes, 1>(rows, width, to, done, radius, divide);
-        if constexpr (!std::is_void_v<Narrow>) {
+        if constexpr (hasLanes<Narrow>) {
             done = blurRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
         }
         scalarBlurRows(rows, width, done, to, radius);
@@ -173,7 +189,7 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
                                                              divide);
         done = blurColumnTiles<Lanes, 2>(rows, width, height, done, radius, divide);
         done = blurColumnTiles<Lanes, 1>(rows, width, height, done, radius, divide);
-        if constexpr (!std::is_void_v<Narrow>) {
+        if constexpr (hasLanes<Narrow>) {
             done = blurColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);
@@ -186,11 +202,11 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     using ShortLanes = typename Set::ShortLanes;
     using Narrow = typename Set::NarrowShortLanes;
     const HalfDivision<ShortLanes, addBack> divide(reciprocal);
-    const HalfDivisionOf<Narrow, addBack> divideNarrow(reciprocal);
+    const typename HalfDivisionFor<Narrow, addBack>::Type divideNarrow(reciprocal);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
         int32_t done = blurShortRows<ShortLanes>(rows, width, to, from, radius, divide);
-        if constexpr (!std::is_void_v<Narrow>) {
+        if constexpr (hasLanes<Narrow>) {
             done = blurShortRows<Narrow>(rows, width, to, done, radius, divideNarrow);
         }
         scalarBlurRows(rows, width, done, to, radius);
@@ -201,7 +217,7 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
         done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups>(rows, width, height, done,
                                                                         radius, divide);
         done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
-        if constexpr (!std::is_void_v<Narrow>) {
+        if constexpr (hasLanes<Narrow>) {
             done = blurShortColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);

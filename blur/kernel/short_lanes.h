@@ -236,11 +236,14 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
 // do: the same column of all of them then falls into one set of the
 // first-level cache (64 sets of 64-byte lines), and more rows than the set
 // has ways evict each other's lines between a block's load and its write.
+// (The compiler's own address type: the C library's uintptr_t is not at
+// hand on every build.)
 inline bool inOneCacheSet(uint32_t* const* rows, int32_t count) {
-    constexpr uintptr_t setBits = 0xFC0;
-    const uintptr_t set = reinterpret_cast<uintptr_t>(rows[0]) & setBits;
+    using Address = __UINTPTR_TYPE__;
+    constexpr Address setBits = 0xFC0;
+    const Address set = reinterpret_cast<Address>(rows[0]) & setBits;
     for (int32_t k = 1; k < count; ++k) {
-        if ((reinterpret_cast<uintptr_t>(rows[k]) & setBits) != set) {
+        if ((reinterpret_cast<Address>(rows[k]) & setBits) != set) {
             return false;
         }
     }
