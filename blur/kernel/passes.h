@@ -50,15 +50,15 @@
 
 namespace {
 
+// What a Set names where it has no narrow lanes.
+struct NoLanes {};
+
 // A Set of the given lanes with the group sizes that suit most: tiles of
 // 64 columns, since the vertical pass reads and writes each row of a tile
 // at every step, and 256 bytes of each row let the processor stream whole
 // lines from memory where a narrower tile would touch one line per row;
 // two groups of 16-bit sums side by side, so that the steps of one hide
 // the latency of the other's.
-// What a Set names where it has no narrow lanes.
-struct NoLanes {};
-
 template <typename WideLanes, typename WideShortLanes, typename Narrow = NoLanes,
           typename NarrowShort = NoLanes>
 struct LaneSet {
