@@ -32,6 +32,8 @@
 //               tiles_by_rows.h).
 //   BlurRows    blurRows(from, to): the horizontal pass over rows from ..
 //               to - 1, run just ahead of a vertical pass a row at a time.
+//   Set         an instruction set's lanes and group sizes, which its entry
+//               hands to blurPasses (LaneSet, passes.h).
 //
 // Each pass keeps, per lane and channel, the window sum T(i) of position i
 // of its line (o: values before the pass, p: this pass's results, n = 2r + 1,

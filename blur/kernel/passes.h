@@ -10,12 +10,12 @@
 //   NarrowLanes, NarrowShortLanes
 //                       lanes of fewer lines for what the widest leave
 //                       over, or NoLanes where there are none
-//   tileGroups          the groups of a tile of the vertical pass run a
+//   tileGroups()        the groups of a tile of the vertical pass run a
 //                       row at a time (and, for 32-bit sums, a tile at a
 //                       time, on sprites larger than the cache)
-//   cachedTileGroups    the groups of a tile of 32-bit sums, a tile at a
+//   cachedTileGroups()  the groups of a tile of 32-bit sums, a tile at a
 //                       time, on a sprite that fits in the cache
-//   shortColumnGroups   the groups of the tiles of 16-bit sums run a tile
+//   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
 //                       at a time, right of the tiles run a row at a time
 //
 // The ladder, each step taking whole strips or tiles from where the one
@@ -48,6 +48,13 @@
 #include "blur/reciprocal.h"
 #include "blur/scalar.h"
 
+// The rings of the horizontal pass of 16-bit sums: 256 columns hold radii
+// up to 124 for four lanes and 120 for eight, 512 every short radius.
+constexpr int32_t smallRing = 256;
+constexpr int32_t largeRing = 512;
+// The stack that the rings of one strip may take.
+constexpr size_t ringStackBytes = 16384;
+
 namespace {
 
 // What a Set names where it has no narrow lanes.
@@ -66,28 +73,27 @@ struct LaneSet {
     using ShortLanes = WideShortLanes;
     using NarrowLanes = Narrow;
     using NarrowShortLanes = NarrowShort;
-    static constexpr int tileGroups = 64 / Lanes::count;
-    static constexpr int cachedTileGroups = tileGroups;
-    static constexpr int shortColumnGroups = 2;
+    static constexpr int tileGroups() { return 64 / Lanes::count; }
+    static constexpr int cachedTileGroups() { return tileGroups(); }
+    static constexpr int shortColumnGroups() { return 2; }
 };
-
-// The rings of the horizontal pass of 16-bit sums: 256 columns hold radii
-// up to 124 for four lanes and 120 for eight, 512 every short radius.
-constexpr int32_t smallRing = 256;
-constexpr int32_t largeRing = 512;
-// The stack that the rings of one strip may take.
-constexpr size_t ringStackBytes = 16384;
 
 // Two groups of lanes in a ring where both fit ringStackBytes, else one.
 template <typename ShortLanes, int32_t ringSize>
 constexpr int ringGroups() {
-    return 2 * ringSize * sizeof(typename ShortLanes::Wide::Vector) <= ringStackBytes ? 2 : 1;
+    const size_t bytes =
+        size_t{2} * static_cast<size_t>(ringSize) * sizeof(typename ShortLanes::Wide::Vector);
+    return bytes <= ringStackBytes ? 2 : 1;
 }
 
 template <typename Lanes>
-constexpr bool hasLanes = true;
+constexpr bool hasLanes() {
+    return true;
+}
 template <>
-constexpr bool hasLanes<NoLanes> = false;
+constexpr bool hasLanes<NoLanes>() {
+    return false;
+}
 
 // The divisions of a Set's narrow lanes, and a stand-in where it has none.
 struct NoDivision {
@@ -170,7 +176,7 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
     const auto blurRows = [&](int32_t from, int32_t to) {
         int32_t done = blurRowStrips<Lanes, 2>(rows, width, to, from, radius, divide);
         done = blurRowStrips<Lanes, 1>(rows, width, to, done, radius, divide);
-        if constexpr (hasLanes<Narrow>) {
+        if constexpr (hasLanes<Narrow>()) {
             done = blurRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
         }
         scalarBlurRows(rows, width, done, to, radius);
@@ -178,18 +184,19 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
         int32_t done = 0;
         if (largerThanCache(width, height)) {
-            const RowByRowTile<ChannelForm<Lanes>, Set::tileGroups, decltype(divide)> tile{divide};
+            const RowByRowTile<ChannelForm<Lanes>, Set::tileGroups(), decltype(divide)> tile{
+                divide};
             done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
-            done =
-                blurColumnTiles<Lanes, Set::tileGroups>(rows, width, height, done, radius, divide);
+            done = blurColumnTiles<Lanes, Set::tileGroups()>(rows, width, height, done, radius,
+                                                             divide);
         } else {
             blurRowsAhead(0, height);
         }
-        done = blurColumnTiles<Lanes, Set::cachedTileGroups>(rows, width, height, done, radius,
-                                                             divide);
+        done = blurColumnTiles<Lanes, Set::cachedTileGroups()>(rows, width, height, done, radius,
+                                                               divide);
         done = blurColumnTiles<Lanes, 2>(rows, width, height, done, radius, divide);
         done = blurColumnTiles<Lanes, 1>(rows, width, height, done, radius, divide);
-        if constexpr (hasLanes<Narrow>) {
+        if constexpr (hasLanes<Narrow>()) {
             done = blurColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);
@@ -206,18 +213,18 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
 
     const auto blurRows = [&](int32_t from, int32_t to) {
         int32_t done = blurShortRows<ShortLanes>(rows, width, to, from, radius, divide);
-        if constexpr (hasLanes<Narrow>) {
+        if constexpr (hasLanes<Narrow>()) {
             done = blurShortRows<Narrow>(rows, width, to, done, radius, divideNarrow);
         }
         scalarBlurRows(rows, width, done, to, radius);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        const RowByRowTile<HalfForm<ShortLanes>, Set::tileGroups, decltype(divide)> tile{divide};
+        const RowByRowTile<HalfForm<ShortLanes>, Set::tileGroups(), decltype(divide)> tile{divide};
         int32_t done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
-        done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups>(rows, width, height, done,
-                                                                        radius, divide);
+        done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups()>(rows, width, height, done,
+                                                                          radius, divide);
         done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
-        if constexpr (hasLanes<Narrow>) {
+        if constexpr (hasLanes<Narrow>()) {
             done = blurShortColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);

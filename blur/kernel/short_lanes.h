@@ -281,9 +281,10 @@ template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                              int32_t firstColumn, int32_t radius, const Division& divide) {
     const RowByRowTile<HalfForm<ShortLanes>, groups, Division> tile{divide};
+    constexpr int32_t tileWidth = groups * ShortLanes::Wide::count;
     const int32_t last = height - 1;
     int32_t x = firstColumn;
-    for (; width - x >= tile.width; x += tile.width) {
+    for (; width - x >= tileWidth; x += tileWidth) {
         typename decltype(tile)::Sums sums;
         tile.begin(rows, x, height, radius, sums);
         for (int32_t i = 1; i < last; ++i) {

@@ -10,7 +10,7 @@
 // recurrence of lanes.h) over a tile of columns column .. column + groups x
 // count - 1, in three pieces, so that it can run a tile at a time or a row
 // at a time across many tiles:
-//   width          the tile's columns
+//   width()        the tile's columns
 //   Sums           the groups' window sums kept between the pieces
 //   begin(rows, column, height, radius, sums)
 //                  T(0), the result at row 0, then T(1), reading rows
@@ -46,8 +46,7 @@ template <typename Form, int groups, typename Division>
 struct RowByRowTile {
     using Lanes = typename Form::Wide;
     using Channels = typename Form::Channels;
-    static constexpr int32_t count = Lanes::count;
-    static constexpr int32_t width = groups * count;
+    static constexpr int32_t width() { return groups * Lanes::count; }
     struct Sums {
         Channels total[groups];
     };
@@ -55,10 +54,10 @@ struct RowByRowTile {
     const Division& divide;
 
     static Channels words(const uint32_t* at, int g) {
-        return Form::split(Lanes::load(at + static_cast<ptrdiff_t>(g) * count));
+        return Form::split(Lanes::load(at + static_cast<ptrdiff_t>(g) * Lanes::count));
     }
     static void store(uint32_t* at, int g, Channels means) {
-        Lanes::store(at + static_cast<ptrdiff_t>(g) * count, Form::join(means));
+        Lanes::store(at + static_cast<ptrdiff_t>(g) * Lanes::count, Form::join(means));
     }
 
     // T(0), the result at row 0, then T(1). Reads rows 0 .. min(radius + 1,
@@ -162,14 +161,14 @@ template <typename Tile, typename BlurRows>
 int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                                const Tile& tile, const BlurRows& blurRows) {
     RowsAhead<BlurRows> rowsAhead(height, rowsAheadChunk, blurRows);
-    const int32_t tiles = atMost(width / Tile::width, maximumTilesByRows);
+    const int32_t tiles = atMost(width / Tile::width(), maximumTilesByRows);
     const int32_t last = height - 1;
     typename Tile::Sums sums[maximumTilesByRows];
 
     // Rows 0 .. min(r + 1, last), and the last row where r > last.
     rowsAhead(atMost(radius + 1, last) + 1);
     for (int32_t t = 0; t < tiles; ++t) {
-        tile.begin(rows, t * Tile::width, height, radius, sums[t]);
+        tile.begin(rows, t * Tile::width(), height, radius, sums[t]);
     }
     for (int32_t i = 1; i < last; ++i) {
         const int32_t ahead = atMost(i + radius + 1, last);
@@ -178,18 +177,18 @@ int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t hei
         const uint32_t* aheadRow = rows[ahead];
         const uint32_t* leavingRow = rows[atLeast(i - radius, 0)];
         for (int32_t t = 0; t < tiles; ++t) {
-            const int32_t column = t * Tile::width;
+            const int32_t column = t * Tile::width();
             tile.step(row + column, aheadRow + column, leavingRow + column, sums[t]);
         }
     }
     if (last > 0) {
         uint32_t* row = rows[last];
         for (int32_t t = 0; t < tiles; ++t) {
-            tile.end(row + t * Tile::width, sums[t]);
+            tile.end(row + t * Tile::width(), sums[t]);
         }
     }
     rowsAhead(height);
-    return tiles * Tile::width;
+    return tiles * Tile::width();
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ struct Avx2ShortLanes {
 // less than the spills of eight groups of 32-bit sums: tiles of four
 // groups (32 columns) there.
 struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
-    static constexpr int cachedTileGroups = 4;
+    static constexpr int cachedTileGroups() { return 4; }
 };
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace {
 // sums in the vertical pass spills more than it hides.
 struct Sse2Set : LaneSet<Sse2Lanes, Sse2ShortLanes> {
 #if defined(__i386__)
-    static constexpr int shortColumnGroups = 1;
+    static constexpr int shortColumnGroups() {
+        return 1;
+    }
 #endif
 };
 }  // namespace
