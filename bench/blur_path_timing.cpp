@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "sprite/blur_path.h"
+#include "blur/box_blur.h"
 
 namespace {
 constexpr int32_t benchmarkWidth = 640;
@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     for (int32_t y = 0; y < benchmarkHeight; ++y) {
         rows.push_back(pixels.data() + static_cast<size_t>(y) * benchmarkWidth);
     }
-    const BlurPath fastest = fastestBlurPath();
+    const BlurPath fastest = boxBlurPath(1);
     const auto timeOne = [&rows](BlurPath path, int32_t radius) {
         const auto start = std::chrono::steady_clock::now();
-        boxBlurWith(path, rows.data(), benchmarkWidth, benchmarkHeight, radius);
+        boxBlurOnPath(path, rows.data(), benchmarkWidth, benchmarkHeight, radius);
         const auto end = std::chrono::steady_clock::now();
         return std::chrono::duration<double, std::micro>(end - start).count();
     };

@@ -13,8 +13,8 @@
 //   shared library as the plugin's are (BaselineCallsFromLibrary) and from
 //   the program itself (BaselineCallLoop), on the stand-in (/0) and on a
 //   light host that answers from a bare table (/1).
-// - on x86 with AVX2, each pass of the 16-bit kernels alone on 640 x 360
-//   at radius 10 (PassAlone), as the floor's other side.
+// - each pass of the fastest path alone, as the plugin runs it, on
+//   640 x 360 at radius 10 (PassAlone), as the floor's other side.
 // Names: DrawBoxBlur/WIDTH/HEIGHT/RADIUS, TwoSweeps/WIDTH/HEIGHT,
 // CvBlur/WIDTH/HEIGHT/RADIUS, DrawBoxBlurRowBlocks/RADIUS, ...
 #include <benchmark/benchmark.h>
@@ -24,11 +24,8 @@
 
 #include "bench/baseline_calls.h"
 #include "bench/benchmark_room.h"
-#if defined(VARNATHE_BENCH_PASSES)
-#include "bench/blur_passes.h"
-#include "sprite/box_blur.h"
-#endif
 #include "bench/reference_blurs.h"
+#include "blur/box_blur.h"
 #if defined(VARNATHE_BENCH_OPENCV)
 #include "bench/opencv_blur.h"
 #endif
@@ -75,20 +72,17 @@ void TwoSweeps(benchmark::State& state) {
     }
 }
 
-#if defined(VARNATHE_BENCH_PASSES)
-// One pass of the AVX2 path's 16-bit kernels alone (blur_passes.h):
-// PassAlone/WIDTH/HEIGHT/RADIUS/0 the rows, /1 the columns. Both passes
-// one after the other must give boxBlur's words, or the timing stands for
-// nothing: checked once, on noise, before the timing.
+// One pass of the fastest path alone, as the plugin runs it
+// (boxBlurOnPath with BlurPasses): PassAlone/WIDTH/HEIGHT/RADIUS/0 the rows,
+// /1 the columns. Both passes one after the other must give boxBlur's
+// words, or the timing stands for nothing: checked once, on noise, before
+// the timing.
 void PassAlone(benchmark::State& state) {
-    if (!avx2PassesRun()) {
-        state.SkipWithError("the processor has no AVX2");
-        return;
-    }
     const int32_t width = argument(state, 0);
     const int32_t height = argument(state, 1);
     const int32_t radius = argument(state, 2);
-    const bool columns = state.range(3) != 0;
+    const BlurPath path = boxBlurPath(radius);
+    const BlurPasses pass = state.range(3) != 0 ? BlurPasses::ColumnsOnly : BlurPasses::RowsOnly;
     {
         std::vector<uint32_t> passes(static_cast<size_t>(width) * static_cast<size_t>(height));
         uint32_t seed = 1;
@@ -103,28 +97,24 @@ void PassAlone(benchmark::State& state) {
             blurRows.push_back(blurred.data() +
                                static_cast<size_t>(y) * static_cast<size_t>(width));
         }
-        avx2RowPass(passRows.data(), width, height, radius);
-        avx2ColumnPass(passRows.data(), width, height, radius);
+        boxBlurOnPath(path, passRows.data(), width, height, radius, BlurPasses::RowsOnly);
+        boxBlurOnPath(path, passRows.data(), width, height, radius, BlurPasses::ColumnsOnly);
         boxBlur(blurRows.data(), width, height, radius);
         if (passes != blurred) {
             state.SkipWithError("the two passes do not give boxBlur's words");
             return;
         }
     }
+    state.SetLabel(blurPathName(path));
     BenchmarkRoom& host = room();
     const int32_t sprite = host.contiguousSprite(width, height);
     for (auto _ : state) {
         onSpriteRows(host.engine, sprite, [&](uint32_t* const* rows, int32_t w, int32_t h) {
-            if (columns) {
-                avx2ColumnPass(rows, w, h, radius);
-            } else {
-                avx2RowPass(rows, w, h, radius);
-            }
+            boxBlurOnPath(path, rows, w, h, radius, pass);
         });
         benchmark::ClobberMemory();
     }
 }
-#endif
 
 #if defined(VARNATHE_BENCH_OPENCV)
 void CvBlur(benchmark::State& state) {
@@ -260,9 +250,7 @@ void atEachSize(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(DrawBoxBlur)->Apply(atEachSizeAndRadius);
 BENCHMARK(TwoSweeps)->Apply(atEachSize);
-#if defined(VARNATHE_BENCH_PASSES)
 BENCHMARK(PassAlone)->Args({640, 360, 10, 0})->Args({640, 360, 10, 1})->Apply(timed);
-#endif
 #if defined(VARNATHE_BENCH_OPENCV)
 BENCHMARK(CvBlur)->Apply(atEachSizeAndRadius);
 #endif

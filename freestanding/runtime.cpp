@@ -5,7 +5,7 @@
 // on 32-bit x86 and ARM, every division on ARMv7-A). Each has the name and
 // calling convention the compiler's generated calls expect, and each is
 // hidden like the rest of the library: only the twelve entry points leave
-// it.
+// it. On ARM the memory functions have the run-time ABI's names too.
 //
 // This file is compiled with -fno-builtin, so that no loop below is turned
 // back into a call to the function it is part of. Dividing by zero is
@@ -129,6 +129,49 @@ int64_t __moddi3(int64_t dividend, int64_t divisor) {
     int64_t rest;
     divideSigned<int64_t, uint64_t>(dividend, divisor, &rest);
     return rest;
+}
+#endif
+
+#if defined(__arm__)
+// Copying, moving and clearing by the ARM run-time ABI's names, which the
+// compiler calls where it knows that both ends are aligned to 4 or 8 bytes
+// (copies and zeroed tables of vectors). __aeabi_memset takes the size
+// before the value; none of them returns anything.
+void __aeabi_memcpy(void* target, const void* source, size_t size) {
+    memcpy(target, source, size);
+}
+void __aeabi_memcpy4(void* target, const void* source, size_t size) {
+    memcpy(target, source, size);
+}
+void __aeabi_memcpy8(void* target, const void* source, size_t size) {
+    memcpy(target, source, size);
+}
+void __aeabi_memmove(void* target, const void* source, size_t size) {
+    memmove(target, source, size);
+}
+void __aeabi_memmove4(void* target, const void* source, size_t size) {
+    memmove(target, source, size);
+}
+void __aeabi_memmove8(void* target, const void* source, size_t size) {
+    memmove(target, source, size);
+}
+void __aeabi_memset(void* target, size_t size, int value) {
+    memset(target, value, size);
+}
+void __aeabi_memset4(void* target, size_t size, int value) {
+    memset(target, value, size);
+}
+void __aeabi_memset8(void* target, size_t size, int value) {
+    memset(target, value, size);
+}
+void __aeabi_memclr(void* target, size_t size) {
+    memset(target, 0, size);
+}
+void __aeabi_memclr4(void* target, size_t size) {
+    memset(target, 0, size);
+}
+void __aeabi_memclr8(void* target, size_t size) {
+    memset(target, 0, size);
 }
 #endif
 

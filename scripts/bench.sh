@@ -137,9 +137,9 @@ awk -F, -v native="$native_timing" -v windows="$windows_timing" '
         printf "\nAlso:\n"
         printf "  4104x4096 / 4096x4096, r10 (rows not a power of two apart)      %7.3f\n",
                time["DrawBoxBlur/4104/4096/10"] / time["DrawBoxBlur/" large "/10"]
-        printf "  640x360 r10: the row pass alone / two sweeps (AVX2)               %7.3f\n",
+        printf "  640x360 r10: the row pass alone / two sweeps (fastest path)       %7.3f\n",
                time["PassAlone/" small "/10/0"] / time["TwoSweeps/" small]
-        printf "  640x360 r10: the column pass alone / two sweeps (AVX2)            %7.3f\n",
+        printf "  640x360 r10: the column pass alone / two sweeps (fastest path)    %7.3f\n",
                time["PassAlone/" small "/10/1"] / time["TwoSweeps/" small]
         printf "  640x360 r10: row blocks (stand-in) / contiguous                  %7.3f\n",
                time["DrawBoxBlurRowBlocks/10"] / time["DrawBoxBlur/" small "/10"]

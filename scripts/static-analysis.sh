@@ -2,7 +2,7 @@
 # Static analysis of our own code: the layout of .clang-format over every
 # C++ file in the repository, clang-tidy with the checks of .clang-tidy
 # (every warning an error) and cppcheck, over every source file of host/,
-# things/, sprite/, standin/, tests/, fuzz/, bench/ and tools/, with the
+# things/, blur/, sprite/, standin/, tests/, fuzz/, bench/ and tools/, with the
 # compile database of a clang configure in BUILD_DIR. Third-party code
 # (GoogleTest, Google Benchmark, stb, nlohmann/json) is not analysed.
 #   scripts/static-analysis.sh [BUILD_DIR]
@@ -14,7 +14,7 @@ root=$(pwd)
 cmake --preset native -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVARNATHE_BENCHMARKS=ON \
     -DVARNATHE_TOOLS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
-                     grep -E "^$root/(host|things|sprite|standin|tests|fuzz|bench|tools)/" | sort -u)
+                     grep -E "^$root/(host|things|blur|sprite|standin|tests|fuzz|bench|tools)/" | sort -u)
 [ ${#files[@]} -gt 0 ] || { echo "no sources in $build/compile_commands.json" >&2; exit 1; }
 
 echo "== clang-format"

@@ -1,5 +1,5 @@
 // DrawBoxBlur(spriteD, radius): blurs sprite spriteD in place (see
-// box_blur.h) and makes it opaque.
+// blur/box_blur.h) and makes it opaque.
 //
 // Host calls: GetSpriteGraphic, GetRawBitmapSurface, GetBitmapDimensions,
 // the blur, ReleaseBitmapSurface. The sprite is left unchanged, with no
@@ -8,10 +8,10 @@
 // rows as 32-bit words would run past them.
 #include <cstdint>
 
+#include "blur/box_blur.h"
 #include "host/plugin_state.h"
 #include "host/script_functions.h"
 #include "sprite/bitmap_extent.h"
-#include "sprite/box_blur.h"
 
 extern "C" void AGS_CDECL DrawBoxBlur(int32_t spriteD, int32_t radius) {
     if (radius < 0) {

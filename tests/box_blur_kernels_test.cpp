@@ -2,8 +2,10 @@
 // without a host, against the literal algorithm: random sprites of many
 // shapes (so that every split between full strips or tiles and the words
 // left over is met), radii from 0 past both sides, and the radii where the
-// choice of sums and of division changes. The float reciprocal is checked
-// for every window size the vector paths use.
+// choice of sums and of division changes; each pass alone, as the timings
+// run it. The reciprocals are checked for every window size the vector
+// paths use, and the AVX2 check's reading of the processor's answers for
+// each answer that forbids it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "sprite/blur_path.h"
-#include "sprite/blur_reciprocal.h"
+#include "blur/box_blur.h"
+#include "blur/reciprocal.h"
 #include "tests/box_blur_oracle.h"
 #include "tests/misaligned_call.h"
-#if defined(__ARM_NEON)
-#include "sprite/box_blur_neon.h"
+#if defined(__i386__) || defined(__x86_64__)
+#include "blur/x86/processor.h"
 #endif
 
 namespace {
@@ -122,7 +124,7 @@ void expectPathMatchesOracle(BlurPath path, const Pixels& start, int32_t radius)
     Pixels expected = start;
     literalBoxBlur(expected.rows.data(), expected.width, expected.height, radius);
     Pixels actual = start;
-    boxBlurOnRunnablePath(path, actual.rows.data(), actual.width, actual.height, radius);
+    boxBlurOnPath(path, actual.rows.data(), actual.width, actual.height, radius);
     EXPECT_EQ(firstDifference(actual, expected), "")
         << nameOf(path) << " path, " << start.width << " x " << start.height << ", radius "
         << radius;
@@ -132,10 +134,10 @@ TEST(BoxBlurPaths, ScalarAndSse2RunOnEveryX86Build) {
     EXPECT_TRUE(canRunBlurPath(BlurPath::Scalar));
 #if defined(__i386__) || defined(__x86_64__)
     EXPECT_TRUE(canRunBlurPath(BlurPath::Sse2));
-    EXPECT_NE(fastestBlurPath(), BlurPath::Scalar);
+    EXPECT_NE(boxBlurPath(1), BlurPath::Scalar);
     EXPECT_FALSE(canRunBlurPath(BlurPath::Neon));
 #endif
-    EXPECT_TRUE(canRunBlurPath(fastestBlurPath()));
+    EXPECT_TRUE(canRunBlurPath(boxBlurPath(1)));
 }
 
 // The ARM builds (arm64-v8a, and armeabi-v7a with NEON as Android builds
@@ -143,7 +145,7 @@ TEST(BoxBlurPaths, ScalarAndSse2RunOnEveryX86Build) {
 TEST(BoxBlurPaths, NeonRunsOnEveryArmBuildWithNeon) {
 #if defined(__ARM_NEON)
     EXPECT_TRUE(canRunBlurPath(BlurPath::Neon));
-    EXPECT_EQ(fastestBlurPath(), BlurPath::Neon);
+    EXPECT_EQ(boxBlurPath(1), BlurPath::Neon);
     EXPECT_FALSE(canRunBlurPath(BlurPath::Sse2));
     EXPECT_FALSE(canRunBlurPath(BlurPath::Avx2));
 #elif defined(__aarch64__) || defined(__arm__)
@@ -167,7 +169,6 @@ TEST(BoxBlurPaths, BoxBlurTakesTheFastestPathTheMachineRunsForEachRadius) {
                                 : machineRuns(BlurPath::Avx2) ? BlurPath::Avx2
                                 : machineRuns(BlurPath::Sse2) ? BlurPath::Sse2
                                                               : BlurPath::Scalar;
-    EXPECT_EQ(nameOf(fastestBlurPath()), nameOf(vectorPath));
     struct Case {
         int32_t radius;
         BlurPath path;
@@ -266,23 +267,33 @@ TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
 // A sprite of more than 2^22 words (16 MiB), on which the radii above 128
 // also run the vertical pass a row at a time, wider than the 4096 columns
 // it takes so: too large for the literal blur, so every other path is held
-// to the scalar path, which the tests above hold to the literal blur.
+// to the scalar path, which the tests above hold to the literal blur. The
+// rows alone and then the columns alone (as the timings run each pass)
+// give the same words as both together, where the rows run just ahead of
+// the columns.
 TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
     std::mt19937 random(4100);
     Pixels start(4100, 1025);
     start.fill(random);
     for (int32_t radius : {17, 129, 1000}) {
         Pixels expected = start;
-        boxBlurOnRunnablePath(BlurPath::Scalar, expected.rows.data(), expected.width,
-                              expected.height, radius);
+        boxBlurOnPath(BlurPath::Scalar, expected.rows.data(), expected.width, expected.height,
+                      radius);
         for (BlurPath path : runnablePaths()) {
             if (path == BlurPath::Scalar) {
                 continue;
             }
             Pixels actual = start;
-            boxBlurOnRunnablePath(path, actual.rows.data(), actual.width, actual.height, radius);
+            boxBlurOnPath(path, actual.rows.data(), actual.width, actual.height, radius);
             EXPECT_EQ(firstDifference(actual, expected), "")
                 << nameOf(path) << " path, 4100 x 1025, radius " << radius;
+            Pixels passByPass = start;
+            for (BlurPasses passes : {BlurPasses::RowsOnly, BlurPasses::ColumnsOnly}) {
+                boxBlurOnPath(path, passByPass.rows.data(), passByPass.width, passByPass.height,
+                              radius, passes);
+            }
+            EXPECT_EQ(firstDifference(passByPass, expected), "")
+                << nameOf(path) << " path, pass by pass, 4100 x 1025, radius " << radius;
         }
     }
 }
@@ -309,7 +320,7 @@ TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
                     actualRows.push_back(actual.data() + static_cast<size_t>(y) * pitch);
                 }
                 literalBoxBlur(expectedRows.data(), width, height, radius);
-                boxBlurOnRunnablePath(path, actualRows.data(), width, height, radius);
+                boxBlurOnPath(path, actualRows.data(), width, height, radius);
                 size_t first = 0;
                 while (first < actual.size() && actual[first] == expected[first]) {
                     ++first;
@@ -364,12 +375,12 @@ TEST(BoxBlurPaths, NegativeRadiusAndEmptySpritesChangeNothing) {
         sprite.fill(random);
         const Pixels before = sprite;
         for (int32_t radius : {-1, INT32_MIN}) {
-            boxBlurWith(path, sprite.rows.data(), 5, 4, radius);
+            boxBlurOnPath(path, sprite.rows.data(), 5, 4, radius);
             EXPECT_TRUE(sprite == before) << nameOf(path) << ", radius " << radius;
         }
-        boxBlurWith(path, sprite.rows.data(), 0, 4, 2);
-        boxBlurWith(path, sprite.rows.data(), 5, 0, 2);
-        boxBlurWith(path, sprite.rows.data(), -3, 4, 2);
+        boxBlurOnPath(path, sprite.rows.data(), 0, 4, 2);
+        boxBlurOnPath(path, sprite.rows.data(), 5, 0, 2);
+        boxBlurOnPath(path, sprite.rows.data(), -3, 4, 2);
         EXPECT_TRUE(sprite == before) << nameOf(path);
     }
 }
@@ -418,15 +429,14 @@ TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
     }
 }
 
-#if defined(__ARM_NEON)
-// The NEON path's quotient, (T * multiplier) >> shift, is floor(T / n) for
-// every sum T in 0 .. 255n and every window size the vector paths use. It
-// grows with T, so it is enough that it reaches k at T = k * n and stays
-// below k + 1 at T = k * n + n - 1.
-TEST(NeonReciprocal, DividesExactlyForEveryVectorWindowSize) {
+// The integer quotient of the NEON path, (T * multiplier) >> shift, is
+// floor(T / n) for every sum T in 0 .. 255n and every window size the
+// vector paths use. It grows with T, so it is enough that it reaches k at
+// T = k * n and stays below k + 1 at T = k * n + n - 1.
+TEST(IntegerReciprocal, DividesExactlyForEveryVectorWindowSize) {
     int failures = 0;
     for (int32_t n = 1; n <= maximumVectorDivisor && failures < 5; n += 2) {
-        const NeonReciprocal reciprocal = neonReciprocal(n);
+        const IntegerReciprocal reciprocal = integerReciprocal(n);
         ASSERT_GT(reciprocal.multiplier, 0u) << n;
         for (uint64_t k = 0; k <= 255; ++k) {
             const uint64_t low = k * static_cast<uint64_t>(n);
@@ -441,7 +451,6 @@ TEST(NeonReciprocal, DividesExactlyForEveryVectorWindowSize) {
         }
     }
 }
-#endif
 
 #if defined(__i386__)
 // The engine may call with the stack aligned to 4 bytes only, and the
@@ -460,8 +469,9 @@ TEST(BoxBlurPaths, RunFromAStackAlignedToFourBytes) {
                 Pixels actual = start;
                 const auto rows =
                     static_cast<uint32_t>(reinterpret_cast<uintptr_t>(actual.rows.data()));
-                callWithStackAt(addressOf(&boxBlurOnRunnablePath),
-                                {static_cast<uint32_t>(path), rows, 37u, 21u, radius},
+                callWithStackAt(addressOf(&boxBlurOnPath),
+                                {static_cast<uint32_t>(path), rows, 37u, 21u, radius,
+                                 static_cast<uint32_t>(BlurPasses::Both)},
                                 misalignment);
                 EXPECT_EQ(firstDifference(actual, expected), "")
                     << nameOf(path) << " path, radius " << radius << ", stack " << misalignment
@@ -481,5 +491,45 @@ TEST(BlurReciprocal, IsTheSmallestFloatAtOrAboveOneOverN) {
         EXPECT_LT(static_cast<double>(std::nextafter(m, 0.0f)) * n, 1.0) << n;
     }
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+// The AVX2 check's decision over the processor's answers: each of the
+// instructions and the two kinds of saved state is needed, and a machine
+// that has them all cannot show a reading that ignores one.
+TEST(ProcessorAnswers, AllowAvx2OnlyWithTheInstructionsAndBothStatesSaved) {
+    constexpr uint32_t osxsave = 1u << 27, avx = 1u << 28, avx2 = 1u << 5;
+    constexpr uint32_t sseState = 1u << 1, avxState = 1u << 2, x87State = 1u;
+    struct Case {
+        const char* what;
+        ProcessorAnswers answers;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"everything", {0xD, osxsave | avx, x87State | sseState | avxState, avx2}, true},
+        {"every other bit set too", {0x20, ~0u, ~0u, ~0u}, true},
+        {"leaf 7 the largest", {7, osxsave | avx, sseState | avxState, avx2}, true},
+        {"AVX state not saved", {0xD, osxsave | avx, x87State | sseState, avx2}, false},
+        {"SSE state not saved", {0xD, osxsave | avx, x87State | avxState, avx2}, false},
+        {"neither state saved", {0xD, osxsave | avx, x87State, avx2}, false},
+        {"no OSXSAVE", {0xD, avx, 0, avx2}, false},
+        {"no OSXSAVE, state bits from elsewhere", {0xD, avx, sseState | avxState, avx2}, false},
+        {"no AVX bit", {0xD, osxsave, sseState | avxState, avx2}, false},
+        {"no AVX2 bit", {0xD, osxsave | avx, sseState | avxState, ~avx2}, false},
+        {"no leaf 7", {6, osxsave | avx, sseState | avxState, avx2}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(answersAllowAvx2(c.answers), c.allowed) << c.what;
+    }
+}
+
+// The real check is the decision over this machine's own answers, as the
+// compiler's run-time check reads them, and stays the same when asked again.
+TEST(ProcessorAnswers, TheRealCheckAgreesWithTheCompilers) {
+    __builtin_cpu_init();
+    const bool compilerSays = __builtin_cpu_supports("avx2") != 0;
+    EXPECT_EQ(processorRunsAvx2(), compilerSays);
+    EXPECT_EQ(processorRunsAvx2(), compilerSays);
+}
+#endif
 
 }  // namespace

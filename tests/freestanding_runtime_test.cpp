@@ -159,4 +159,37 @@ TEST(FreestandingMemory, CopyMoveSetAndCompare) {
     EXPECT_EQ(memcmp(low, high, 0), 0);
 }
 
+#if defined(__arm__)
+extern "C" {
+void __aeabi_memcpy8(void* target, const void* source, size_t size);
+void __aeabi_memmove4(void* target, const void* source, size_t size);
+void __aeabi_memset8(void* target, size_t size, int value);
+void __aeabi_memclr4(void* target, size_t size);
+}
+
+// The run-time ABI's forms: the same bytes as memcpy, memmove and memset,
+// with __aeabi_memset's size before its value, and only the bytes asked for.
+TEST(FreestandingMemory, ArmRunTimeAbiForms) {
+    alignas(8) unsigned char bytes[32];
+    for (int i = 0; i < 32; ++i) {
+        bytes[i] = static_cast<unsigned char>(i);
+    }
+    alignas(8) unsigned char copy[32] = {};
+    __aeabi_memcpy8(copy, bytes, 24);
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(copy[i], i < 24 ? i : 0) << i;
+    }
+    __aeabi_memmove4(copy + 4, copy, 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(copy[i + 4], i) << i;
+    }
+    __aeabi_memset8(copy, 8, 0x1CD);
+    __aeabi_memclr4(copy + 8, 4);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(copy[i], i < 8 ? 0xCD : 0) << i;
+    }
+    EXPECT_EQ(copy[12], 8);
+}
+#endif
+
 }  // namespace

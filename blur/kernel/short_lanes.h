@@ -5,31 +5,32 @@
 // one shift (green and alpha), without shuffles, so two vectors carry the
 // three channels of a lane's line; the division is one 16-bit multiply-high
 // and a shift in every half (and an average for windows above 201,
-// blur_reciprocal.h). The alpha halves are summed too and dropped.
+// blur/reciprocal.h). The alpha halves are summed too and dropped.
 //
-// The recurrence is the one of box_blur_lanes.h. Its steps add and subtract
-// modulo 2^16 within each half; the window sums of blue, green and red
-// never leave 0 .. 2^16 - 1, so every sum that is divided is exact.
+// The recurrence is the one of lanes.h. Its steps add and subtract modulo
+// 2^16 within each half; the window sums of blue, green and red never
+// leave 0 .. 2^16 - 1, so every sum that is divided is exact.
 //
-// The horizontal pass runs through a ring of columns (blurShortStripInRing),
-// the vertical pass a tile of columns at a time (blurShortColumns) or a row
-// at a time across many tiles (ColumnTile, column_tile.h).
+// The horizontal pass runs through a ring of columns
+// (blurShortRowStripsInRing), the vertical pass a tile of columns at a time
+// (blurShortColumnTiles) or a row at a time across many tiles
+// (blurRowsAndColumnTiles, tiles_by_rows.h).
 //
-// A `ShortLanes` type (sse2_lanes.h, avx2_lanes.h) supplies the 16-bit
-// operations over the lanes of `ShortLanes::Wide`, the 32-bit lane type
-// whose columns (ColumnTiles) and ring of columns it runs on.
+// A ShortLanes type (the concepts are listed in lanes.h) supplies the
+// 16-bit operations over the lanes of ShortLanes::Wide, the 32-bit lane
+// type whose words it loads and stores.
 //
 // Needs minimumShortRadius <= radius <= maximumShortRadius and the
 // ShortReciprocal of 2 * radius + 1.
-#ifndef VARNATHE_SPRITE_BOX_BLUR_SHORT_LANES_H
-#define VARNATHE_SPRITE_BOX_BLUR_SHORT_LANES_H
+#ifndef VARNATHE_BLUR_KERNEL_SHORT_LANES_H
+#define VARNATHE_BLUR_KERNEL_SHORT_LANES_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "sprite/blur_reciprocal.h"
-#include "sprite/box_blur_lanes.h"
-#include "sprite/column_tile.h"
+#include "blur/kernel/lanes.h"
+#include "blur/kernel/tiles_by_rows.h"
+#include "blur/reciprocal.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct HalfChannels {
 };
 
 template <typename ShortLanes>
-HalfChannels<ShortLanes> splitHalves(typename ShortLanes::Vector words) {
+HalfChannels<ShortLanes> splitHalves(typename ShortLanes::Wide::Vector words) {
     return {ShortLanes::blueAndRed(words), ShortLanes::greenAndAlpha(words)};
 }
 
@@ -60,22 +61,19 @@ HalfChannels<ShortLanes> timesFactor(HalfChannels<ShortLanes> a, int32_t factor)
     return {ShortLanes::times(a.blueAndRed, factor), ShortLanes::times(a.greenAndAlpha, factor)};
 }
 
-// Division of both halves by the window size: {multiplier, shift} of
-// shortReciprocal, the form chosen by its addBack.
+// Division of both halves by the window size: the ShortReciprocal's
+// multiplier and shift, in the form its addBack chooses.
 template <typename ShortLanes, bool addBack>
 struct HalfDivision {
-    typename ShortLanes::Vector multiplier;
-    __m128i shift;
+    typename ShortLanes::Divisor divisor;
 
-    explicit HalfDivision(ShortReciprocal reciprocal)
-        : multiplier(ShortLanes::broadcast(reciprocal.multiplier)),
-          shift(_mm_cvtsi32_si128(reciprocal.shift)) {}
+    explicit HalfDivision(ShortReciprocal reciprocal) : divisor(ShortLanes::divisor(reciprocal)) {}
 
     typename ShortLanes::Vector divide(typename ShortLanes::Vector sum) const {
         if (addBack) {
-            return ShortLanes::divideShortAddingBack(sum, multiplier, shift);
+            return ShortLanes::divideAddingBack(sum, divisor);
         }
-        return ShortLanes::divideShort(sum, multiplier, shift);
+        return ShortLanes::divide(sum, divisor);
     }
     HalfChannels<ShortLanes> operator()(HalfChannels<ShortLanes> sums) const {
         return {divide(sums.blueAndRed), divide(sums.greenAndAlpha)};
@@ -83,11 +81,11 @@ struct HalfDivision {
 };
 
 template <typename ShortLanes>
-typename ShortLanes::Vector joinHalves(HalfChannels<ShortLanes> means) {
+typename ShortLanes::Wide::Vector joinHalves(HalfChannels<ShortLanes> means) {
     return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
 }
 
-// The sums of 16-bit halves for ColumnTile (column_tile.h): two vectors
+// The sums of 16-bit halves for RowByRowTile (tiles_by_rows.h): two vectors
 // for a lane's three channels.
 template <typename ShortLanes>
 struct HalfForm {
@@ -96,24 +94,6 @@ struct HalfForm {
     static Channels split(typename Wide::Vector words) { return splitHalves<ShortLanes>(words); }
     static typename Wide::Vector join(Channels means) { return joinHalves<ShortLanes>(means); }
 };
-
-// Blurs the columns column .. column + groups x count - 1 of the `height`
-// rows in place, groups interleaved.
-template <typename ShortLanes, int groups, typename Division>
-void blurShortColumns(uint32_t* const* rows, int32_t column, int32_t height, int32_t radius,
-                      const Division& divide) {
-    const ColumnTile<HalfForm<ShortLanes>, groups, Division> tile{divide};
-    const int32_t last = height - 1;
-    typename decltype(tile)::Sums sums;
-    tile.begin(rows, column, height, radius, sums);
-    for (int32_t i = 1; i < last; ++i) {
-        tile.step(rows[i] + column, rows[atMost(i + radius + 1, last)] + column,
-                  rows[atLeast(i - radius, 0)] + column, sums);
-    }
-    if (last > 0) {
-        tile.end(rows[last] + column, sums);
-    }
-}
 
 // The horizontal pass without transposing the strip in memory: each block
 // of count columns of a strip's rows is transposed in registers as it is
@@ -140,7 +120,7 @@ template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
 void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                           const Division& divide) {
     using Lanes = typename ShortLanes::Wide;
-    using Vector = typename ShortLanes::Vector;
+    using Vector = typename Lanes::Vector;
     using Channels = HalfChannels<ShortLanes>;
     constexpr int32_t count = Lanes::count;
     constexpr int32_t mask = ringSize - 1;
@@ -157,8 +137,8 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         while (loaded < end) {
             if (loaded < blockedWidth) {
                 for (int g = 0; g < groups; ++g) {
-                    Lanes::loadColumns(strip + static_cast<ptrdiff_t>(g) * count, loaded,
-                                       &ring[g][loaded & mask]);
+                    loadBlockColumns<Lanes>(strip + static_cast<ptrdiff_t>(g) * count, loaded,
+                                            &ring[g][loaded & mask]);
                 }
                 loaded += count;
             } else {
@@ -181,7 +161,8 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                     for (int k = 0; k < count; ++k) {
                         columns[k] = ring[g][(stored + k) & mask];
                     }
-                    Lanes::storeColumns(strip + static_cast<ptrdiff_t>(g) * count, stored, columns);
+                    storeBlockColumns<Lanes>(strip + static_cast<ptrdiff_t>(g) * count, stored,
+                                             columns);
                 }
                 stored += count;
             } else {
@@ -200,7 +181,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         return splitHalves<ShortLanes>(ring[g][i & mask]);
     };
 
-    // T(0) and p[0], then T(1), as in blurShortLanes.
+    // T(0) and p[0], then T(1), as in blurLines (lanes.h).
     const int32_t reach = atMost(radius, last);
     const int32_t firstAhead = atMost(radius + 1, last);
     loadUpTo(firstAhead + 1);
@@ -255,11 +236,14 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
 // do: the same column of all of them then falls into one set of the
 // first-level cache (64 sets of 64-byte lines), and more rows than the set
 // has ways evict each other's lines between a block's load and its write.
+// (The compiler's own address type: the C library's uintptr_t is not at
+// hand on every build.)
 inline bool inOneCacheSet(uint32_t* const* rows, int32_t count) {
-    constexpr uintptr_t setBits = 0xFC0;
-    const uintptr_t set = reinterpret_cast<uintptr_t>(rows[0]) & setBits;
+    using Address = __UINTPTR_TYPE__;
+    constexpr Address setBits = 0xFC0;
+    const Address set = reinterpret_cast<Address>(rows[0]) & setBits;
     for (int32_t k = 1; k < count; ++k) {
-        if ((reinterpret_cast<uintptr_t>(rows[k]) & setBits) != set) {
+        if ((reinterpret_cast<Address>(rows[k]) & setBits) != set) {
             return false;
         }
     }
@@ -269,7 +253,8 @@ inline bool inOneCacheSet(uint32_t* const* rows, int32_t count) {
 // The horizontal pass through the ring over whole strips of `groups` x
 // count rows from firstRow on; returns the first row left undone. A strip
 // of more rows than a set of the first-level cache has ways (eight), all in
-// one set, goes one group at a time (4096 x 4096: about a quarter faster).
+// one set, goes one group at a time, so that its rows do not evict each
+// other's lines.
 template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
 int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t height,
                                  int32_t firstRow, int32_t radius, const Division& divide) {
@@ -291,14 +276,24 @@ int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t h
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on; returns the first column left undone.
+// firstColumn on, a tile at a time; returns the first column left undone.
 template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                              int32_t firstColumn, int32_t radius, const Division& divide) {
+    const RowByRowTile<HalfForm<ShortLanes>, groups, Division> tile{divide};
     constexpr int32_t tileWidth = groups * ShortLanes::Wide::count;
+    const int32_t last = height - 1;
     int32_t x = firstColumn;
     for (; width - x >= tileWidth; x += tileWidth) {
-        blurShortColumns<ShortLanes, groups>(rows, x, height, radius, divide);
+        typename decltype(tile)::Sums sums;
+        tile.begin(rows, x, height, radius, sums);
+        for (int32_t i = 1; i < last; ++i) {
+            tile.step(rows[i] + x, rows[atMost(i + radius + 1, last)] + x,
+                      rows[atLeast(i - radius, 0)] + x, sums);
+        }
+        if (last > 0) {
+            tile.end(rows[last] + x, sums);
+        }
     }
     return x;
 }

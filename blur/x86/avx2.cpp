@@ -1,24 +1,28 @@
-// Eight lanes of 32 bits in AVX2 registers: Avx2Lanes for box_blur_lanes.h
-// (channel values in the low byte of each lane; sums stay below 2^22), and
-// Avx2ShortLanes, the same lanes in 16-bit halves, for
-// box_blur_short_lanes.h. Only for code compiled with AVX2 enabled.
-#ifndef VARNATHE_SPRITE_AVX2_LANES_H
-#define VARNATHE_SPRITE_AVX2_LANES_H
-
+// The AVX2 path: the kernel (blur/kernel/passes.h) on eight lanes of AVX2
+// registers, the lines left over on four lanes of SSE2 (sse2_lanes.h). This
+// file alone is compiled for AVX2, and only runs where canRunBlurPath
+// allows it (processor.h).
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "sprite/lane_columns.h"
+#include "blur/entries.h"
+#include "blur/kernel/passes.h"
+#include "blur/reciprocal.h"
+#include "blur/x86/sse2_lanes.h"
 
 namespace {
 
-struct Avx2Lanes : ColumnBlocks<Avx2Lanes> {
+// Eight lanes of 32 bits: the Lanes of the kernel (channel values in the
+// low byte of each lane; sums stay below 2^22).
+struct Avx2Lanes {
     static constexpr int32_t count = 8;
     using Vector = __m256i;
-    using Scale = __m256;
-
-    static Scale scale(float reciprocal) { return _mm256_set1_ps(reciprocal); }
+    // The float reciprocal of the window size (blur/reciprocal.h).
+    using Divisor = __m256;
+    static Divisor divisor(int32_t windowSize) {
+        return _mm256_set1_ps(blurReciprocal(windowSize));
+    }
 
     static Vector load(const uint32_t* words) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
@@ -106,18 +110,16 @@ struct Avx2Lanes : ColumnBlocks<Avx2Lanes> {
     static Vector times(Vector channel, int32_t factor) {
         return _mm256_madd_epi16(channel, _mm256_set1_epi32(factor));
     }
-    // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
-    static Vector divide(Vector sum, Scale reciprocal) {
+    // floor(sum / n) for reciprocal = divisor(n).
+    static Vector divide(Vector sum, Divisor reciprocal) {
         return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), reciprocal));
     }
 };
 
-// The lanes of Avx2Lanes with each 32-bit lane split in two 16-bit halves,
-// for box_blur_short_lanes.h: one vector holds blue and red, another green
-// and alpha, of eight lines.
+// The lanes of Avx2Lanes with each 32-bit lane split in two 16-bit halves:
+// one vector holds blue and red, another green and alpha, of eight lines.
 struct Avx2ShortLanes {
     using Wide = Avx2Lanes;
-    static constexpr int32_t count = Wide::count;
     using Vector = __m256i;
 
     static Vector broadcast(int32_t value) {
@@ -144,17 +146,35 @@ struct Avx2ShortLanes {
     static Vector times(Vector halves, int32_t factor) {
         return _mm256_mullo_epi16(halves, broadcast(factor));
     }
-    // floor(sum / n) in each half for {multiplier, shift} =
-    // shortReciprocal(n), multiplier broadcast to every half.
-    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
-        return _mm256_srl_epi16(_mm256_mulhi_epu16(sum, multiplier), shift);
+    // The multiplier of shortReciprocal(n) in every half, and its shift.
+    struct Divisor {
+        Vector multiplier;
+        __m128i shift;
+    };
+    static Divisor divisor(ShortReciprocal reciprocal) {
+        return {broadcast(reciprocal.multiplier), _mm_cvtsi32_si128(reciprocal.shift)};
+    }
+    // floor(sum / n) in each half for divisor(shortReciprocal(n)).
+    static Vector divide(Vector sum, const Divisor& by) {
+        return _mm256_srl_epi16(_mm256_mulhi_epu16(sum, by.multiplier), by.shift);
     }
     // The same for a shortReciprocal(n) with addBack.
-    static Vector divideShortAddingBack(Vector sum, Vector multiplier, __m128i shift) {
-        return _mm256_srl_epi16(_mm256_avg_epu16(_mm256_mulhi_epu16(sum, multiplier), sum), shift);
+    static Vector divideAddingBack(Vector sum, const Divisor& by) {
+        return _mm256_srl_epi16(_mm256_avg_epu16(_mm256_mulhi_epu16(sum, by.multiplier), sum),
+                                by.shift);
     }
+};
+
+// On a sprite that fits in the cache, streaming whole lines counts for
+// less than the spills of eight groups of 32-bit sums: tiles of four
+// groups (32 columns) there.
+struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
+    static constexpr int cachedTileGroups() { return 4; }
 };
 
 }  // namespace
 
-#endif
+void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                 BlurPasses passes) {
+    blurPasses<Avx2Set>(rows, width, height, radius, passes);
+}

@@ -1,7 +1,39 @@
-// The box blur's sliding sums run on several lines at once, one line per
-// vector lane: the kernel shared by the SSE2 and AVX2 paths, written over a
-// `Lanes` type that supplies the vector operations (sse2_lanes.h,
-// avx2_lanes.h).
+// The box blur's kernel: the sliding sums of both passes run on several
+// lines at once, one line per vector lane, written once over the lane types
+// that each instruction set supplies (blur/x86/, blur/arm/). No instruction
+// set's header or type appears in blur/kernel/.
+//
+// The concepts the kernel is written over:
+//   Lanes       count 32-bit lanes of one vector type (Vector), the words
+//               of `count` lines at one position. Supplies load, store,
+//               gatherColumn, scatterColumn, transpose (count vectors in
+//               registers), blue, green, red, join (opaque words from
+//               means), zero, blueAndRed, lowHalves, highHalves, add,
+//               subtract, times (by a factor up to maximumVectorRadius),
+//               and Divisor, divisor(windowSize) and divide(sum, divisor),
+//               which is floor(sum / windowSize) for every window sum.
+//   ShortLanes  the same lanes as 16-bit halves (short_lanes.h): Wide (its
+//               Lanes type), Vector, blueAndRed and greenAndAlpha (from
+//               words), join, add, subtract, times, and Divisor,
+//               divisor(ShortReciprocal), divide and divideAddingBack.
+//   Channels    a lane's three channel sums: ChannelVectors (one vector
+//               per channel, 32 bits each) or HalfChannels (two vectors of
+//               16-bit halves), with +, - and timesFactor.
+//   Form        how a tile keeps its sums (ChannelForm, HalfForm): Wide,
+//               Channels, split(words) and join(means).
+//   Division    a function object from Channels to their means by the
+//               window size (ChannelDivision, HalfDivision).
+//   Line        `groups` x count lines seen as positions 0 .. length - 1:
+//               at(g, i) and set(g, i, words) for the lanes of group g, and
+//               place(i), a Place with at(g) and set(g, words) for position
+//               i of every group (ColumnLines, TransposedRowLines).
+//   Tile        the vertical pass of one tile of columns in three pieces,
+//               so that it can run a row at a time (RowByRowTile,
+//               tiles_by_rows.h).
+//   BlurRows    blurRows(from, to): the horizontal pass over rows from ..
+//               to - 1, run just ahead of a vertical pass a row at a time.
+//   Set         an instruction set's lanes and group sizes, which its entry
+//               hands to blurPasses (LaneSet, passes.h).
 //
 // Each pass keeps, per lane and channel, the window sum T(i) of position i
 // of its line (o: values before the pass, p: this pass's results, n = 2r + 1,
@@ -11,31 +43,67 @@
 //   T(1)   = r * p[0] + T(0) - r * o[0] - o[0] + o[min(r + 1, last)]
 //   T(i+1) = T(i) + p[i] - line[max(0, i - r)] - o[i] + o[min(i + r + 1, last)]
 // where line[j] for j <= i already holds p[j]. Lines never meet, so lanes
-// may run side by side; each line keeps its own order.
+// may run side by side; each line keeps its own order. A sum is at most
+// 255 * n < 2^22, so it fits a lane.
 //
-// The horizontal pass of these 32-bit lanes (the 16-bit kernels of
-// box_blur_short_lanes.h transpose in registers instead) takes a strip of
-// `Lanes::count` rows. It transposes
-// every full count x count block of the strip in place first, so that the
-// block's row k holds its column k across the strip's rows and one load
-// gives one column for all lanes; the columns right of the last full block
-// are gathered word by word. After the pass the blocks are transposed back.
-// The vertical pass takes a tile of `Lanes::count` neighbouring columns,
-// which lie side by side in each row already.
+// This file: the sums of 32 bits per channel. Their horizontal pass takes a
+// strip of `Lanes::count` rows. It transposes every full count x count
+// block of the strip in place first, so that the block's row k holds its
+// column k across the strip's rows and one load gives one column for all
+// lanes; the columns right of the last full block are gathered word by
+// word. After the pass the blocks are transposed back. (The 16-bit sums of
+// short_lanes.h transpose in registers instead.) The vertical pass takes a
+// tile of neighbouring columns, which lie side by side in each row already.
 //
-// Everything here lives in an unnamed namespace: each path's file compiles
-// its own copy with its own instruction set, and no copy can stand in for
-// another's at link time. Needs 0 <= radius <= maximumVectorRadius.
-#ifndef VARNATHE_SPRITE_BOX_BLUR_LANES_H
-#define VARNATHE_SPRITE_BOX_BLUR_LANES_H
-
-#include <emmintrin.h>
+// Everything here lives in an unnamed namespace: each instruction set's
+// file compiles its own copy with its own instructions, and no copy can
+// stand in for another's at link time. Needs 0 <= radius <=
+// maximumVectorRadius.
+#ifndef VARNATHE_BLUR_KERNEL_LANES_H
+#define VARNATHE_BLUR_KERNEL_LANES_H
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 namespace {
+
+inline int32_t atMost(int32_t value, int32_t limit) {
+    return value < limit ? value : limit;
+}
+inline int32_t atLeast(int32_t value, int32_t limit) {
+    return value > limit ? value : limit;
+}
+
+// Columns column .. column + count - 1 of rows[0] .. rows[count - 1] as
+// count vectors: columns[k] holds column + k, lane j from rows[j].
+template <typename Lanes>
+void loadBlockColumns(uint32_t* const* rows, int32_t column, typename Lanes::Vector* columns) {
+    for (int k = 0; k < Lanes::count; ++k) {
+        columns[k] = Lanes::load(rows[k] + column);
+    }
+    Lanes::transpose(columns);
+}
+
+// The reverse of loadBlockColumns (columns is overwritten).
+template <typename Lanes>
+void storeBlockColumns(uint32_t* const* rows, int32_t column, typename Lanes::Vector* columns) {
+    Lanes::transpose(columns);
+    for (int k = 0; k < Lanes::count; ++k) {
+        Lanes::store(rows[k] + column, columns[k]);
+    }
+}
+
+// Transposes the count x count words at columns column .. column + count -
+// 1 of rows[0] .. rows[count - 1] in place. Doing it twice restores them.
+template <typename Lanes>
+void transposeBlockInPlace(uint32_t* const* rows, int32_t column) {
+    typename Lanes::Vector words[Lanes::count];
+    loadBlockColumns<Lanes>(rows, column, words);
+    for (int k = 0; k < Lanes::count; ++k) {
+        Lanes::store(rows[k] + column, words[k]);
+    }
+}
 
 template <typename Lanes>
 struct ChannelVectors {
@@ -65,43 +133,41 @@ ChannelVectors<Lanes> timesFactor(ChannelVectors<Lanes> a, int32_t factor) {
             Lanes::times(a.red, factor)};
 }
 
-// Division by the window size n (blur_reciprocal.h): a float multiply, for
-// any n the vector paths take.
 template <typename Lanes>
-struct FloatDivision {
-    typename Lanes::Scale reciprocal;
+typename Lanes::Vector joinChannels(ChannelVectors<Lanes> means) {
+    return Lanes::join(means.blue, means.green, means.red);
+}
+
+// Division of 32-bit sums by the window size, as the lane type divides.
+template <typename Lanes>
+struct ChannelDivision {
+    typename Lanes::Divisor divisor;
+
+    explicit ChannelDivision(int32_t windowSize) : divisor(Lanes::divisor(windowSize)) {}
 
     typename Lanes::Vector operator()(typename Lanes::Vector sum) const {
-        return Lanes::divide(sum, reciprocal);
+        return Lanes::divide(sum, divisor);
     }
     ChannelVectors<Lanes> operator()(ChannelVectors<Lanes> sums) const {
         return {(*this)(sums.blue), (*this)(sums.green), (*this)(sums.red)};
     }
 };
 
-template <typename Lanes, typename Division>
-ChannelVectors<Lanes> quotients(ChannelVectors<Lanes> sums, const Division& divide) {
-    return {divide(sums.blue), divide(sums.green), divide(sums.red)};
-}
-
+// The sums of 32-bit lanes for RowByRowTile (tiles_by_rows.h): one vector
+// per channel.
 template <typename Lanes>
-typename Lanes::Vector joinChannels(ChannelVectors<Lanes> means) {
-    return Lanes::join(means.blue, means.green, means.red);
-}
+struct ChannelForm {
+    using Wide = Lanes;
+    using Channels = ChannelVectors<Lanes>;
+    static Channels split(typename Lanes::Vector words) { return splitChannels<Lanes>(words); }
+    static typename Lanes::Vector join(Channels means) { return joinChannels<Lanes>(means); }
+};
 
-inline int32_t atMost(int32_t value, int32_t limit) {
-    return value < limit ? value : limit;
-}
-inline int32_t atLeast(int32_t value, int32_t limit) {
-    return value > limit ? value : limit;
-}
-
-// Blurs `groups` x `Lanes::count` lines of the given length in place through
-// `line` (at(g, i): the words at position i of every lane of group g;
-// set(g, i, words)). Groups run interleaved so that the steps of one hide
-// the latency of the other's.
+// Blurs `groups` x `Lanes::count` lines of the given length in place
+// through `line` (a Line). Groups run interleaved so that the steps of one
+// hide the latency of the other's.
 template <typename Lanes, int groups, typename Line, typename Division>
-void blurLanes(const Line& line, int32_t length, int32_t radius, const Division& divide) {
+void blurLines(const Line& line, int32_t length, int32_t radius, const Division& divide) {
     using Channels = ChannelVectors<Lanes>;
     const int32_t last = length - 1;
     const int32_t reach = atMost(radius, last);
@@ -138,8 +204,7 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
         for (int g = 0; g < groups; ++g) {
             right[g] =
                 right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
-            const Channels result =
-                quotients<Lanes>(timesFactor(first[g], radius) + right[g], divide);
+            const Channels result = divide(timesFactor(first[g], radius) + right[g]);
             line.set(g, 0, joinChannels(result));
             if (last > 0) {
                 right[g] = right[g] - first[g] + splitChannels<Lanes>(line.at(g, firstAhead));
@@ -172,7 +237,7 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
             const auto leavingPlace = line.place(leavingClamped ? i : i - radius);
             for (int g = 0; g < groups; ++g) {
                 const Channels before = splitChannels<Lanes>(here.at(g));
-                const Channels result = quotients<Lanes>(sums[g], divide);
+                const Channels result = divide(sums[g]);
                 here.set(g, joinChannels(result));
                 const Channels ahead =
                     aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
@@ -201,24 +266,14 @@ void blurLanes(const Line& line, int32_t length, int32_t radius, const Division&
         steps(Yes{}, No{}, leavingFrom, last);
     }
     for (int g = 0; g < groups; ++g) {
-        line.set(g, last, joinChannels(quotients<Lanes>(total[g], divide)));
+        line.set(g, last, joinChannels(divide(total[g])));
     }
 }
 
-// The sums of 32-bit lanes for ColumnTile (column_tile.h): one vector per
-// channel.
+// A Line over a tile of columns: the lanes of group g are columns column +
+// g * count .. + count - 1; position i is row i.
 template <typename Lanes>
-struct ChannelForm {
-    using Wide = Lanes;
-    using Channels = ChannelVectors<Lanes>;
-    static Channels split(typename Lanes::Vector words) { return splitChannels<Lanes>(words); }
-    static typename Lanes::Vector join(Channels means) { return joinChannels<Lanes>(means); }
-};
-
-// Lanes: columns column + g * count .. + count - 1 of group g; position i:
-// row i.
-template <typename Lanes>
-struct ColumnTiles {
+struct ColumnLines {
     uint32_t* const* rows;
     int32_t column;
 
@@ -240,12 +295,13 @@ struct ColumnTiles {
     Place place(int32_t i) const { return {rows[i] + column}; }
 };
 
-// Lanes: rows g * count .. + count - 1 of the strips; position i: column i,
-// transposed in place up to blockedWidth, as it is in the rows from there
-// on. Without a tail (hasTail false) blockedWidth is the whole width, and
-// no access needs to ask which part it is in.
+// A Line over a strip of rows: the lanes of group g are rows g * count ..
+// + count - 1; position i is column i, transposed in place up to
+// blockedWidth, as it is in the rows from there on. Without a tail (hasTail
+// false) blockedWidth is the whole width, and no access needs to ask which
+// part it is in.
 template <typename Lanes, bool hasTail>
-struct TransposedStrips {
+struct TransposedRowLines {
     uint32_t* const* rows;
     int32_t blockedWidth;
 
@@ -269,7 +325,7 @@ struct TransposedStrips {
 
     // Position i of every group.
     struct Place {
-        const TransposedStrips* line;
+        const TransposedRowLines* line;
         int32_t i;
         typename Lanes::Vector at(int g) const { return line->at(g, i); }
         void set(int g, typename Lanes::Vector value) const { line->set(g, i, value); }
@@ -278,71 +334,50 @@ struct TransposedStrips {
 };
 
 // Transposes, in place, every full count x count block of the `height`
-// rows from `rows` on, left of blockedWidth. Doing it twice restores them.
+// rows from `rows` on, left of blockedWidth.
 template <typename Lanes>
 void transposeStrips(uint32_t* const* rows, int32_t height, int32_t blockedWidth) {
     for (int32_t strip = 0; strip < height; strip += Lanes::count) {
         for (int32_t column = 0; column < blockedWidth; column += Lanes::count) {
-            Lanes::transposeBlock(rows + strip, column);
+            transposeBlockInPlace<Lanes>(rows + strip, column);
         }
     }
 }
 
-// Runs blurLines(line, width) on whole strips of `groups` x count rows from
+// The horizontal pass over whole strips of `groups` x count rows from
 // firstRow on, each strip transposed for it and back afterwards (see
-// TransposedStrips); returns the first row left undone. Both kernels' row
-// passes go through here.
-template <typename Lanes, int groups, typename BlurLines>
-int32_t eachRowStrip(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                     const BlurLines& blurLines) {
+// TransposedRowLines); returns the first row left undone.
+template <typename Lanes, int groups, typename Division>
+int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
+                      int32_t radius, const Division& divide) {
     constexpr int32_t stripHeight = groups * Lanes::count;
     const int32_t blockedWidth = width - width % Lanes::count;
     int32_t y = firstRow;
     for (; height - y >= stripHeight; y += stripHeight) {
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
         if (blockedWidth == width) {
-            blurLines(TransposedStrips<Lanes, false>{rows + y, blockedWidth}, width);
+            blurLines<Lanes, groups>(TransposedRowLines<Lanes, false>{rows + y, blockedWidth},
+                                     width, radius, divide);
         } else {
-            blurLines(TransposedStrips<Lanes, true>{rows + y, blockedWidth}, width);
+            blurLines<Lanes, groups>(TransposedRowLines<Lanes, true>{rows + y, blockedWidth}, width,
+                                     radius, divide);
         }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
     }
     return y;
 }
 
-// Runs blurLines(line, height) on whole tiles of `groups` x count columns
-// from firstColumn on; returns the first column left undone.
-template <typename Lanes, int groups, typename BlurLines>
-int32_t eachColumnTile(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
-                       const BlurLines& blurLines) {
-    constexpr int32_t tileWidth = groups * Lanes::count;
-    int32_t x = firstColumn;
-    for (; width - x >= tileWidth; x += tileWidth) {
-        blurLines(ColumnTiles<Lanes>{rows, x}, height);
-    }
-    return x;
-}
-
-// The horizontal pass over whole strips of `groups` x count rows from
-// firstRow on; returns the first row left undone.
-template <typename Lanes, int groups, typename Division>
-int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                      int32_t radius, const Division& divide) {
-    return eachRowStrip<Lanes, groups>(rows, width, height, firstRow,
-                                       [radius, &divide](const auto& line, int32_t length) {
-                                           blurLanes<Lanes, groups>(line, length, radius, divide);
-                                       });
-}
-
 // The vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on; returns the first column left undone.
+// firstColumn on, a tile at a time; returns the first column left undone.
 template <typename Lanes, int groups, typename Division>
 int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
                         int32_t radius, const Division& divide) {
-    return eachColumnTile<Lanes, groups>(rows, width, height, firstColumn,
-                                         [radius, &divide](const auto& line, int32_t length) {
-                                             blurLanes<Lanes, groups>(line, length, radius, divide);
-                                         });
+    constexpr int32_t tileWidth = groups * Lanes::count;
+    int32_t x = firstColumn;
+    for (; width - x >= tileWidth; x += tileWidth) {
+        blurLines<Lanes, groups>(ColumnLines<Lanes>{rows, x}, height, radius, divide);
+    }
+    return x;
 }
 
 }  // namespace

@@ -1,23 +1,25 @@
-// Four lanes of 32 bits in SSE2 registers: Sse2Lanes for box_blur_lanes.h
-// (channel values in the low byte of each lane; sums stay below 2^22), and
-// Sse2ShortLanes, the same lanes in 16-bit halves, for box_blur_short_lanes.h.
-#ifndef VARNATHE_SPRITE_SSE2_LANES_H
-#define VARNATHE_SPRITE_SSE2_LANES_H
+// Four lanes of 32 bits in SSE2 registers: Sse2Lanes, the Lanes of the
+// kernel (blur/kernel/lanes.h; channel values in the low byte of each lane,
+// sums below 2^22), and Sse2ShortLanes, the same lanes in 16-bit halves
+// (blur/kernel/short_lanes.h). The SSE2 path's own, and the narrow lanes of
+// the AVX2 path.
+#ifndef VARNATHE_BLUR_X86_SSE2_LANES_H
+#define VARNATHE_BLUR_X86_SSE2_LANES_H
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
-#include "sprite/lane_columns.h"
+#include "blur/reciprocal.h"
 
 namespace {
 
-struct Sse2Lanes : ColumnBlocks<Sse2Lanes> {
+struct Sse2Lanes {
     static constexpr int32_t count = 4;
     using Vector = __m128i;
-    using Scale = __m128;
-
-    static Scale scale(float reciprocal) { return _mm_set1_ps(reciprocal); }
+    // The float reciprocal of the window size (blur/reciprocal.h).
+    using Divisor = __m128;
+    static Divisor divisor(int32_t windowSize) { return _mm_set1_ps(blurReciprocal(windowSize)); }
 
     static Vector load(const uint32_t* words) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
@@ -79,18 +81,16 @@ struct Sse2Lanes : ColumnBlocks<Sse2Lanes> {
     static Vector times(Vector channel, int32_t factor) {
         return _mm_madd_epi16(channel, _mm_set1_epi32(factor));
     }
-    // floor(sum / n) for reciprocal = scale(blurReciprocal(n)).
-    static Vector divide(Vector sum, Scale reciprocal) {
+    // floor(sum / n) for reciprocal = divisor(n).
+    static Vector divide(Vector sum, Divisor reciprocal) {
         return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), reciprocal));
     }
 };
 
-// The lanes of Sse2Lanes with each 32-bit lane split in two 16-bit halves,
-// for box_blur_short_lanes.h: one vector holds blue and red, another green
-// and alpha, of four lines.
+// The lanes of Sse2Lanes with each 32-bit lane split in two 16-bit halves:
+// one vector holds blue and red, another green and alpha, of four lines.
 struct Sse2ShortLanes {
     using Wide = Sse2Lanes;
-    static constexpr int32_t count = Wide::count;
     using Vector = __m128i;
 
     static Vector broadcast(int32_t value) { return _mm_set1_epi16(static_cast<int16_t>(value)); }
@@ -114,14 +114,21 @@ struct Sse2ShortLanes {
     static Vector times(Vector halves, int32_t factor) {
         return _mm_mullo_epi16(halves, broadcast(factor));
     }
-    // floor(sum / n) in each half for {multiplier, shift} =
-    // shortReciprocal(n), multiplier broadcast to every half.
-    static Vector divideShort(Vector sum, Vector multiplier, __m128i shift) {
-        return _mm_srl_epi16(_mm_mulhi_epu16(sum, multiplier), shift);
+    // The multiplier of shortReciprocal(n) in every half, and its shift.
+    struct Divisor {
+        Vector multiplier;
+        __m128i shift;
+    };
+    static Divisor divisor(ShortReciprocal reciprocal) {
+        return {broadcast(reciprocal.multiplier), _mm_cvtsi32_si128(reciprocal.shift)};
+    }
+    // floor(sum / n) in each half for divisor(shortReciprocal(n)).
+    static Vector divide(Vector sum, const Divisor& by) {
+        return _mm_srl_epi16(_mm_mulhi_epu16(sum, by.multiplier), by.shift);
     }
     // The same for a shortReciprocal(n) with addBack.
-    static Vector divideShortAddingBack(Vector sum, Vector multiplier, __m128i shift) {
-        return _mm_srl_epi16(_mm_avg_epu16(_mm_mulhi_epu16(sum, multiplier), sum), shift);
+    static Vector divideAddingBack(Vector sum, const Divisor& by) {
+        return _mm_srl_epi16(_mm_avg_epu16(_mm_mulhi_epu16(sum, by.multiplier), sum), by.shift);
     }
 };
 

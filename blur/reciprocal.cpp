@@ -1,4 +1,4 @@
-#include "sprite/blur_reciprocal.h"
+#include "blur/reciprocal.h"
 
 namespace {
 // The neighbouring floats of a positive finite float.
@@ -54,4 +54,19 @@ ShortReciprocal shortReciprocal(int32_t divisor) {
         }
     }
     return {0, 0, false};
+}
+
+IntegerReciprocal integerReciprocal(int32_t divisor) {
+    const uint64_t n = static_cast<uint64_t>(divisor);
+    for (int32_t shift = 0; shift < 64; ++shift) {
+        const uint64_t power = uint64_t{1} << shift;
+        const uint64_t multiplier = (power + n - 1) / n;
+        if (multiplier > 0xFFFFFFFFu) {
+            break;
+        }
+        if (255 * n * (multiplier * n - power) < power) {
+            return {static_cast<uint32_t>(multiplier), shift};
+        }
+    }
+    return {0, 0};
 }

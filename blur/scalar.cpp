@@ -7,11 +7,13 @@
 //                positions past the end
 // so that p[x] = (L(x) + R(x)) / (2r + 1), and both sums slide by one value
 // per pixel: the pixel's own value o[x] is read before p[x] replaces it.
-#include "sprite/box_blur_scalar.h"
+#include "blur/scalar.h"
 
-#include "sprite/pixels.h"
+#include "blur/entries.h"
 
 namespace {
+
+constexpr uint32_t opaqueAlpha = 0xFF000000u;
 
 // A window sum never exceeds (2r + 1) * 255, which fits 32 unsigned bits up
 // to this radius ((2 * 8421504 + 1) * 255 = 2^32 - 1).
@@ -107,7 +109,12 @@ void scalarBlurColumns(uint32_t* const* rows, int32_t height, int32_t firstColum
     }
 }
 
-void scalarBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {
-    scalarBlurRows(rows, width, 0, height, radius);
-    scalarBlurColumns(rows, height, 0, width, radius);
+void scalarBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                   BlurPasses passes) {
+    if (passes != BlurPasses::ColumnsOnly) {
+        scalarBlurRows(rows, width, 0, height, radius);
+    }
+    if (passes != BlurPasses::RowsOnly) {
+        scalarBlurColumns(rows, height, 0, width, radius);
+    }
 }

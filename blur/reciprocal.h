@@ -1,5 +1,7 @@
-// Division by the window size 2r + 1 as one float multiply, for the vector
-// paths.
+// Division by the window size 2r + 1 without a divide instruction, for the
+// vector paths: as one float multiply (blurReciprocal), as one 32 x 32 ->
+// 64-bit multiply and a shift (integerReciprocal), and for small windows
+// in 16-bit arithmetic (shortReciprocal).
 //
 // For a window size n <= maximumVectorDivisor and every channel sum T in
 // 0 .. 255 * n, truncating the float product T * blurReciprocal(n) gives
@@ -11,8 +13,8 @@
 //   below 256 (2^-16): the product stays below k + 1 - 1/n + 2^-15 + 2^-16,
 //   which is below k + 1 while 1/n > 2^-15 + 2^-16, i.e. n < 21845.
 // The limit keeps a margin under that.
-#ifndef VARNATHE_SPRITE_BLUR_RECIPROCAL_H
-#define VARNATHE_SPRITE_BLUR_RECIPROCAL_H
+#ifndef VARNATHE_BLUR_RECIPROCAL_H
+#define VARNATHE_BLUR_RECIPROCAL_H
 
 #include <cstdint>
 
@@ -22,6 +24,21 @@ constexpr int32_t maximumVectorDivisor = 2 * maximumVectorRadius + 1;
 // The smallest float m with m * divisor >= 1. Needs 1 <= divisor <=
 // maximumVectorDivisor.
 float blurReciprocal(int32_t divisor);
+
+// Division by a window size n as one 32 x 32 -> 64-bit multiply and a
+// shift, for lanes whose float conversions are slow: floor(T / n) = (T *
+// multiplier) >> shift for every T in 0 .. 255n. With k = shift, e =
+// multiplier * n - 2^k (0 <= e < n) and T = q * n + rest, T * multiplier =
+// 2^k (q + (rest + T * e / 2^k) / n), whose floor is q while T * e < 2^k
+// for T = 255n; integerReciprocal takes the smallest such shift, which
+// keeps the multiplier below 2^32 for every n up to maximumVectorDivisor.
+struct IntegerReciprocal {
+    uint32_t multiplier;
+    int32_t shift;
+};
+
+// Needs 1 <= divisor <= maximumVectorDivisor.
+IntegerReciprocal integerReciprocal(int32_t divisor);
 
 // Division by a small window size in 16-bit arithmetic, for sums below
 // 2^16: n = 2r + 1 <= maximumShortDivisor = 257 gives sums of at most

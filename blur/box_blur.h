@@ -1,0 +1,57 @@
+// The box blur over raw rows, without a host: a horizontal then a vertical
+// pass, in place, each pixel the floor of its window's channel means with
+// the window of 2 * radius + 1 positions clamped at the edges (an outside
+// position counts the edge pixel as it is at that moment), and alpha 255.
+// Within a pass every read sees the words already written, so colour is
+// carried rightwards, then downwards.
+//
+// rows: height pointers to width 32-bit words each, row 0 at the top; a
+// word holds blue in bits 0-7, green in 8-15, red in 16-23 and alpha in
+// 24-31, which is never read.
+//
+// The blur has several implementations ("paths"), all giving the same
+// words: the scalar one and one per instruction set (blur/x86/,
+// blur/arm/). boxBlur takes the fastest that this processor runs; tests and
+// timings run and name a chosen one.
+#ifndef VARNATHE_BLUR_BOX_BLUR_H
+#define VARNATHE_BLUR_BOX_BLUR_H
+
+#include <cstdint>
+
+// A negative radius, or a width or height of 0 or less, leaves the rows
+// untouched. The sums are wide enough for every radius. Allocates nothing,
+// keeps nothing but the processor's answer (asked once per process), uses
+// no second pixel buffer; the cost per pixel does not depend on the radius.
+void boxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius);
+
+enum class BlurPath {
+    Scalar,  // portable, any radius
+    Sse2,    // four lines at once; every x86 processor the engine runs on
+    Avx2,    // eight lines at once, where the processor and system allow
+    Neon,    // four lines at once; ARM builds with NEON
+};
+
+// The path's name as tests and timings print it ("scalar", "SSE2", "AVX2",
+// "NEON"): constant text.
+const char* blurPathName(BlurPath path);
+
+// Whether this build and this processor can run the path. The processor is
+// asked at the first call only.
+bool canRunBlurPath(BlurPath path);
+
+// The path boxBlur takes for this radius: the fastest one canRunBlurPath
+// allows, or the scalar path for a radius above what the vector paths
+// cover (maximumVectorRadius in blur/reciprocal.h).
+BlurPath boxBlurPath(int32_t radius);
+
+// Which passes boxBlurOnPath runs: both, as boxBlur does, or one alone (so
+// that a pass can be timed as the blur runs it).
+enum class BlurPasses { Both, RowsOnly, ColumnsOnly };
+
+// boxBlur on the given path, without asking the processor: the caller
+// knows that it runs the path. A path that this build does not have, or a
+// radius above what the vector paths cover, runs the scalar path.
+void boxBlurOnPath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
+                   int32_t radius, BlurPasses passes = BlurPasses::Both);
+
+#endif

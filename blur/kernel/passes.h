@@ -1,0 +1,254 @@
+// Both passes of the box blur over a whole sprite for one instruction set:
+// the choice between 16-bit and 32-bit sums, and the ladder of lane-group
+// sizes from the widest strips and tiles down to the lines that the scalar
+// path finishes, written once for every instruction set's entry
+// (blur/x86/, blur/arm/).
+//
+// An instruction set describes itself to blurPasses by a Set type, most
+// simply a LaneSet:
+//   Lanes, ShortLanes   its widest lanes, for 32-bit and for 16-bit sums
+//   NarrowLanes, NarrowShortLanes
+//                       lanes of fewer lines for what the widest leave
+//                       over, or NoLanes where there are none
+//   tileGroups()        the groups of a tile of the vertical pass run a
+//                       row at a time (and, for 32-bit sums, a tile at a
+//                       time, on sprites larger than the cache)
+//   cachedTileGroups()  the groups of a tile of 32-bit sums, a tile at a
+//                       time, on a sprite that fits in the cache
+//   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
+//                       at a time, right of the tiles run a row at a time
+//
+// The ladder, each step taking whole strips or tiles from where the one
+// before stopped:
+//   rows, 32-bit sums   strips of 2 groups, of 1 group, of 1 narrow group,
+//                       then the scalar path
+//   rows, 16-bit sums   the same through a ring of columns (the smaller
+//                       ring where it holds the radius), two groups where
+//                       both rings fit ringStackBytes, else one
+//   columns, 32-bit     on a sprite larger than the cache, tiles of
+//                       tileGroups a row at a time, then a tile at a time;
+//                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
+//                       then the scalar path
+//   columns, 16-bit     tiles of tileGroups a row at a time (the rows
+//                       blurred just ahead of them), then tiles of
+//                       shortColumnGroups, 1 and 1 narrow group, then the
+//                       scalar path
+// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, all
+// others in 32 bits.
+#ifndef VARNATHE_BLUR_KERNEL_PASSES_H
+#define VARNATHE_BLUR_KERNEL_PASSES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "blur/box_blur.h"
+#include "blur/kernel/lanes.h"
+#include "blur/kernel/short_lanes.h"
+#include "blur/kernel/tiles_by_rows.h"
+#include "blur/reciprocal.h"
+#include "blur/scalar.h"
+
+// The rings of the horizontal pass of 16-bit sums: 256 columns hold radii
+// up to 124 for four lanes and 120 for eight, 512 every short radius.
+constexpr int32_t smallRing = 256;
+constexpr int32_t largeRing = 512;
+// The stack that the rings of one strip may take.
+constexpr size_t ringStackBytes = 16384;
+
+namespace {
+
+// What a Set names where it has no narrow lanes.
+struct NoLanes {};
+
+// A Set of the given lanes with the group sizes that suit most: tiles of
+// 64 columns, since the vertical pass reads and writes each row of a tile
+// at every step, and 256 bytes of each row let the processor stream whole
+// lines from memory where a narrower tile would touch one line per row;
+// two groups of 16-bit sums side by side, so that the steps of one hide
+// the latency of the other's.
+template <typename WideLanes, typename WideShortLanes, typename Narrow = NoLanes,
+          typename NarrowShort = NoLanes>
+struct LaneSet {
+    using Lanes = WideLanes;
+    using ShortLanes = WideShortLanes;
+    using NarrowLanes = Narrow;
+    using NarrowShortLanes = NarrowShort;
+    static constexpr int tileGroups() { return 64 / Lanes::count; }
+    static constexpr int cachedTileGroups() { return tileGroups(); }
+    static constexpr int shortColumnGroups() { return 2; }
+};
+
+// Two groups of lanes in a ring where both fit ringStackBytes, else one.
+template <typename ShortLanes, int32_t ringSize>
+constexpr int ringGroups() {
+    const size_t bytes =
+        size_t{2} * static_cast<size_t>(ringSize) * sizeof(typename ShortLanes::Wide::Vector);
+    return bytes <= ringStackBytes ? 2 : 1;
+}
+
+template <typename Lanes>
+constexpr bool hasLanes() {
+    return true;
+}
+template <>
+constexpr bool hasLanes<NoLanes>() {
+    return false;
+}
+
+// The divisions of a Set's narrow lanes, and a stand-in where it has none.
+struct NoDivision {
+    template <typename Any>
+    explicit NoDivision(const Any&) {}
+};
+template <typename Lanes>
+struct ChannelDivisionFor {
+    using Type = ChannelDivision<Lanes>;
+};
+template <>
+struct ChannelDivisionFor<NoLanes> {
+    using Type = NoDivision;
+};
+template <typename ShortLanes, bool addBack>
+struct HalfDivisionFor {
+    using Type = HalfDivision<ShortLanes, addBack>;
+};
+template <bool addBack>
+struct HalfDivisionFor<NoLanes, addBack> {
+    using Type = NoDivision;
+};
+
+// The horizontal pass of 16-bit sums over strips of ShortLanes from
+// firstRow on, through the ring for the radius; returns the first row left
+// undone.
+template <typename ShortLanes, int32_t ringSize, typename Division>
+int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
+                            int32_t radius, const Division& divide) {
+    constexpr int groups = ringGroups<ShortLanes, ringSize>();
+    static_assert(
+        ringHolds(ringSize, ShortLanes::Wide::count, maximumShortRadius) || ringSize == smallRing,
+        "the large ring holds every short radius");
+    int32_t done = blurShortRowStripsInRing<ShortLanes, groups, ringSize>(rows, width, height,
+                                                                          firstRow, radius, divide);
+    if constexpr (groups > 1) {
+        done = blurShortRowStripsInRing<ShortLanes, 1, ringSize>(rows, width, height, done, radius,
+                                                                 divide);
+    }
+    return done;
+}
+
+template <typename ShortLanes, typename Division>
+int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
+                      int32_t radius, const Division& divide) {
+    if (ringHolds(smallRing, ShortLanes::Wide::count, radius)) {
+        return blurShortRowsInRing<ShortLanes, smallRing>(rows, width, height, firstRow, radius,
+                                                          divide);
+    }
+    return blurShortRowsInRing<ShortLanes, largeRing>(rows, width, height, firstRow, radius,
+                                                      divide);
+}
+
+// The passes asked for, given the horizontal pass over rows from .. to - 1
+// (blurRows) and the vertical pass that runs it just ahead of itself
+// (blurColumns(blurRowsAhead)): for one pass alone, the other is left out.
+template <typename BlurRows, typename BlurColumns>
+void runPasses(BlurPasses passes, int32_t height, const BlurRows& blurRows,
+               const BlurColumns& blurColumns) {
+    if (passes == BlurPasses::RowsOnly) {
+        blurRows(0, height);
+        return;
+    }
+    const bool withRows = passes == BlurPasses::Both;
+    blurColumns([&](int32_t from, int32_t to) {
+        if (withRows) {
+            blurRows(from, to);
+        }
+    });
+}
+
+template <typename Set>
+void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                        BlurPasses passes) {
+    using Lanes = typename Set::Lanes;
+    using Narrow = typename Set::NarrowLanes;
+    const ChannelDivision<Lanes> divide(2 * radius + 1);
+    const typename ChannelDivisionFor<Narrow>::Type divideNarrow(2 * radius + 1);
+
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t done = blurRowStrips<Lanes, 2>(rows, width, to, from, radius, divide);
+        done = blurRowStrips<Lanes, 1>(rows, width, to, done, radius, divide);
+        if constexpr (hasLanes<Narrow>()) {
+            done = blurRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
+        }
+        scalarBlurRows(rows, width, done, to, radius);
+    };
+    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
+        int32_t done = 0;
+        if (largerThanCache(width, height)) {
+            const RowByRowTile<ChannelForm<Lanes>, Set::tileGroups(), decltype(divide)> tile{
+                divide};
+            done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
+            done = blurColumnTiles<Lanes, Set::tileGroups()>(rows, width, height, done, radius,
+                                                             divide);
+        } else {
+            blurRowsAhead(0, height);
+        }
+        done = blurColumnTiles<Lanes, Set::cachedTileGroups()>(rows, width, height, done, radius,
+                                                               divide);
+        done = blurColumnTiles<Lanes, 2>(rows, width, height, done, radius, divide);
+        done = blurColumnTiles<Lanes, 1>(rows, width, height, done, radius, divide);
+        if constexpr (hasLanes<Narrow>()) {
+            done = blurColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
+        }
+        scalarBlurColumns(rows, height, done, width, radius);
+    });
+}
+
+template <typename Set, bool addBack>
+void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                             BlurPasses passes, ShortReciprocal reciprocal) {
+    using ShortLanes = typename Set::ShortLanes;
+    using Narrow = typename Set::NarrowShortLanes;
+    const HalfDivision<ShortLanes, addBack> divide(reciprocal);
+    const typename HalfDivisionFor<Narrow, addBack>::Type divideNarrow(reciprocal);
+
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t done = blurShortRows<ShortLanes>(rows, width, to, from, radius, divide);
+        if constexpr (hasLanes<Narrow>()) {
+            done = blurShortRows<Narrow>(rows, width, to, done, radius, divideNarrow);
+        }
+        scalarBlurRows(rows, width, done, to, radius);
+    };
+    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
+        const RowByRowTile<HalfForm<ShortLanes>, Set::tileGroups(), decltype(divide)> tile{divide};
+        int32_t done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
+        done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups()>(rows, width, height, done,
+                                                                          radius, divide);
+        done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
+        if constexpr (hasLanes<Narrow>()) {
+            done = blurShortColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
+        }
+        scalarBlurColumns(rows, height, done, width, radius);
+    });
+}
+
+// The given passes of the box blur on the lanes of Set. Needs width > 0,
+// height > 0, 0 <= radius <= maximumVectorRadius, and a processor that runs
+// Set's instructions.
+template <typename Set>
+void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                BlurPasses passes) {
+    if (radius < minimumShortRadius || radius > maximumShortRadius) {
+        blurPassesWithSums<Set>(rows, width, height, radius, passes);
+        return;
+    }
+    const ShortReciprocal reciprocal = shortReciprocal(2 * radius + 1);
+    if (reciprocal.addBack) {
+        blurPassesWithShortSums<Set, true>(rows, width, height, radius, passes, reciprocal);
+    } else {
+        blurPassesWithShortSums<Set, false>(rows, width, height, radius, passes, reciprocal);
+    }
+}
+
+}  // namespace
+
+#endif
