@@ -14,9 +14,9 @@
 //     listed things); any other exception escapes and fails the run;
 //   - readSpritePng and readMaskPng on each picture: a refusal is a
 //     PreviewError, and a sprite has the size stb reports for the file;
-//   - a palette mask the preview accepts and stb decodes too must agree
-//     with stb: the colour stb gives each pixel is the palette entry of the
-//     index the preview read there.
+//   - a palette mask the preview accepts holds exactly one palette, and
+//     when stb decodes it too the two agree: the colour stb gives each
+//     pixel is the palette entry of the index the preview read there.
 #include <stb_image.h>
 
 #include <cstdint>
@@ -71,9 +71,11 @@ uint32_t bigEndian(const std::vector<uint8_t>& bytes, size_t at) {
            static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-// The palette of a PNG whose chunks run whole (the reader has checked
-// them before accepting it): three bytes an entry.
-std::vector<uint8_t> paletteOf(const std::vector<uint8_t>& bytes) {
+// The palettes (PLTE chunks) of a PNG whose chunks run whole (the reader
+// has checked them before accepting it), each three bytes an entry, up to
+// its end chunk.
+std::vector<std::vector<uint8_t>> palettesOf(const std::vector<uint8_t>& bytes) {
+    std::vector<std::vector<uint8_t>> palettes;
     for (size_t at = 8; at + 12 <= bytes.size();) {
         const uint32_t length = bigEndian(bytes, at);
         if (length > bytes.size() - at - 12) {
@@ -82,13 +84,15 @@ std::vector<uint8_t> paletteOf(const std::vector<uint8_t>& bytes) {
         const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
                                bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8);
         if (type == "PLTE") {
-            return std::vector<uint8_t>(
-                bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8,
-                bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+            palettes.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8,
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        }
+        if (type == "IEND") {
+            break;
         }
         at += 12 + length;
     }
-    return {};
+    return palettes;
 }
 
 // stb is asked about a file only once the reader has accepted it, as the
@@ -120,6 +124,12 @@ void checkPicture(const std::filesystem::path& path, const std::vector<uint8_t>&
     if (!palette) {
         return;
     }
+    // stb colours the pixels by the last palette before the end chunk; the
+    // reader accepts a palette mask only with exactly one, so the palette
+    // the colours and the indices are compared through is the one stb uses.
+    const std::vector<std::vector<uint8_t>> palettes = palettesOf(bytes);
+    check(palettes.size() == 1, "a palette mask without exactly one palette was accepted");
+    const std::vector<uint8_t>& entries = palettes.front();
     int decodedWidth = 0, decodedHeight = 0, inFile = 0;
     const std::unique_ptr<stbi_uc, void (*)(void*)> colours(
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &decodedWidth,
@@ -128,7 +138,6 @@ void checkPicture(const std::filesystem::path& path, const std::vector<uint8_t>&
     if (!colours) {
         return;  // stb refuses some files the index reader takes, and that is no fault
     }
-    const std::vector<uint8_t> entries = paletteOf(bytes);
     for (int32_t y = 0; y < mask->height; ++y) {
         for (int32_t x = 0; x < mask->width; ++x) {
             const size_t index = mask->byte(x, y);

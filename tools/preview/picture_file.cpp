@@ -158,11 +158,25 @@ std::vector<uint8_t> paletteIndices(const std::vector<uint8_t>& bytes, int width
     if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8) {
         throw badPicture(file, field, "is a palette PNG of an unknown bit depth");
     }
+    // A palette PNG holds one palette, before its picture data (one with
+    // none there stb refuses while reading its header). The indices do not
+    // depend on it, but a file with a second palette is one that other PNG
+    // readers refuse and stb colours by the last one, even one after the
+    // picture data, so the game maker cannot know which colour stands for
+    // which area: such a file is refused.
+    bool palette = false;
     std::vector<uint8_t> compressed;
     for (size_t at = 8; at + 12 <= bytes.size();) {
         const uint32_t length = bigEndian(bytes, at);  // checkChunks has checked it fits
         const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4,
                                bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+        if (type == "PLTE") {
+            if (palette) {
+                throw badPicture(file, field,
+                                 "is damaged: it holds more than one palette (PLTE chunk)");
+            }
+            palette = true;
+        }
         if (type == "IDAT") {
             compressed.insert(compressed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8,
                               bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));

@@ -147,6 +147,22 @@ const BadScene badScenes[] = {
          png.resize(png.size() - 20);  // into the picture data
      },
      exitBadInput, "mask.png (walkBehindMask): is cut short"},
+    // A palette PNG holds one palette, before its picture data; stb colours
+    // a file with two by the last, other readers refuse it.
+    {"mask a palette picture with two palettes",
+     [](SceneFixture& f) {
+         f.files["mask.png"] = withChunk(palettePng(4, 3, 8, std::vector<uint8_t>(12, 1)), "IDAT",
+                                         "PLTE", {0, 0, 0, 0, 255, 0});
+     },
+     exitBadInput,
+     "mask.png (walkBehindMask): is damaged: it holds more than one palette (PLTE chunk)"},
+    {"mask a palette picture with a second palette after its picture data",
+     [](SceneFixture& f) {
+         f.files["mask.png"] = withChunk(palettePng(4, 3, 8, std::vector<uint8_t>(12, 1)), "IEND",
+                                         "PLTE", {0, 0, 0, 0, 255, 0});
+     },
+     exitBadInput,
+     "mask.png (walkBehindMask): is damaged: it holds more than one palette (PLTE chunk)"},
     {"mask a palette picture with an index above 15",
      [](SceneFixture& f) {
          f.files["mask.png"] = palettePng(4, 3, 8, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16});

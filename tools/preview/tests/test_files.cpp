@@ -223,6 +223,33 @@ std::vector<uint8_t> palettePng(int32_t width, int32_t height, int bitDepth,
     return png;
 }
 
+namespace {
+// Where the chunk of `type` first starts in `png` (its length field), or
+// the size of `png` when there is none.
+size_t chunkStart(const std::vector<uint8_t>& png, const char* type) {
+    size_t at = 8;
+    while (at + 8 <= png.size() &&
+           !std::equal(type, type + 4, png.begin() + static_cast<std::ptrdiff_t>(at) + 4)) {
+        const uint32_t length = static_cast<uint32_t>(png[at]) << 24 |
+                                static_cast<uint32_t>(png[at + 1]) << 16 |
+                                static_cast<uint32_t>(png[at + 2]) << 8 | png[at + 3];
+        at += 12 + static_cast<size_t>(length);
+    }
+    return std::min(at, png.size());
+}
+}  // namespace
+
+std::vector<uint8_t> withChunk(const std::vector<uint8_t>& png, const char* before,
+                               const char* type, const std::vector<uint8_t>& data) {
+    const auto at = static_cast<std::ptrdiff_t>(chunkStart(png, before));
+    std::vector<uint8_t> chunk;
+    appendChunk(chunk, type, data);
+    std::vector<uint8_t> out(png.begin(), png.begin() + at);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + at, png.end());
+    return out;
+}
+
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height, uint8_t bitDepth,
                                    uint8_t colourType) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -51,6 +51,10 @@ std::vector<uint8_t> greyPng(int32_t width, int32_t height, const std::vector<ui
 // as an editor's mask may be.
 std::vector<uint8_t> palettePng(int32_t width, int32_t height, int bitDepth,
                                 const std::vector<uint8_t>& indices);
+// `png` with a chunk of `type` holding `data` (its CRC computed) inserted
+// before its first chunk of type `before`.
+std::vector<uint8_t> withChunk(const std::vector<uint8_t>& png, const char* before,
+                               const char* type, const std::vector<uint8_t>& data);
 // Only the signature and the header chunk of a PNG: enough for a reader
 // that refuses the picture before decoding it.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height, uint8_t bitDepth,
