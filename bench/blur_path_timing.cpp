@@ -30,7 +30,8 @@ double median(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
-const BlurPath everyPath[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Neon};
+const BlurPath everyPath[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512,
+                              BlurPath::Neon};
 
 void printPaths() {
     std::printf("runs");

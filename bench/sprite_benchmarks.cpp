@@ -302,7 +302,7 @@ namespace {
 // The paths that the timings of one path run, where this processor runs
 // them: the vector paths (the scalar one is timed through DrawBoxBlur at
 // radius 8192 and above only, which these sizes do not reach).
-const BlurPath timedPaths[] = {BlurPath::Sse2, BlurPath::Avx2, BlurPath::Neon};
+const BlurPath timedPaths[] = {BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512, BlurPath::Neon};
 
 // BlurOnPath and AlignedBlur for each path this processor runs, named by
 // the path: BlurOnPath/PATH/PASSES/WIDTH/HEIGHT/RADIUS for 640 x 360 at

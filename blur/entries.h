@@ -28,6 +28,10 @@ VARNATHE_REALIGN_STACK void sse2BoxBlur(uint32_t* const* rows, int32_t width, in
 VARNATHE_REALIGN_STACK void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height,
                                         int32_t radius, BlurPasses passes);
 #endif
+#if defined(__x86_64__)
+void avx512BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                   BlurPasses passes);
+#endif
 
 #if defined(__ARM_NEON)
 void neonBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
