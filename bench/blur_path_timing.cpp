@@ -30,12 +30,9 @@ double median(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
-const BlurPath everyPath[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512,
-                              BlurPath::Neon};
-
 void printPaths() {
     std::printf("runs");
-    for (BlurPath path : everyPath) {
+    for (BlurPath path : everyBlurPath) {
         if (canRunBlurPath(path)) {
             std::printf(" %s", blurPathName(path));
         }

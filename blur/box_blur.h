@@ -33,6 +33,10 @@ enum class BlurPath {
              // and system allow
 };
 
+// Every path, in the order above.
+constexpr BlurPath everyBlurPath[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2,
+                                      BlurPath::Neon, BlurPath::Avx512};
+
 // The path's name as tests and timings print it ("scalar", "SSE2", "AVX2",
 // "NEON", "AVX-512"): constant text.
 const char* blurPathName(BlurPath path);

@@ -62,11 +62,23 @@ trap 'rm -f "$results"' EXIT
 # The native and the Windows timing programs take turns, three runs each, so
 # that a busy spell of this shared machine falls on both alike; each case
 # keeps its lowest median and its fastest call over the runs.
+# Where the native library takes a faster path than the 32-bit DLL has
+# (AVX-512 on 64-bit builds only), the native AVX2 path takes turns too, so
+# that the DLL can be set beside the same instruction set.
+read -r -a paths <<<"$("$native/bench/blur_path_timing" paths)"
+native_avx2=no
+if [[ " ${paths[*]} " == *" AVX2 "* && "${paths[-1]}" != AVX2 ]]; then
+    native_avx2=yes
+fi
 source scripts/wine-env.sh
 native_runs=""
+native_avx2_runs=""
 windows_runs=""
 for _ in 1 2 3; do
     native_runs+=$("$native/bench/blur_timing")$'\n'
+    if [ "$native_avx2" = yes ]; then
+        native_avx2_runs+=$("$native/bench/blur_timing" "$native/libagsvarnathe.so" 301 AVX2)$'\n'
+    fi
     windows_runs+=$(cd "$windows" && WINEDEBUG=-all wine bench/blur_timing.exe VARNATHE.dll |
                     tr -d '\r')$'\n'
 done
@@ -86,6 +98,10 @@ best_of_runs() {
          }'
 }
 native_timing=$(best_of_runs <<<"$native_runs")
+native_avx2_timing=$native_timing
+if [ "$native_avx2" = yes ]; then
+    native_avx2_timing=$(best_of_runs <<<"$native_avx2_runs")
+fi
 windows_timing=$(best_of_runs <<<"$windows_runs")
 
 echo "Fastest of 10 interleaved repetitions, microseconds (native release):"
@@ -104,16 +120,29 @@ echo
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
 family=$(lscpu | sed -n 's/^CPU family: *//p' | head -n 1)
 model_number=$(lscpu | sed -n 's/^Model: *//p' | head -n 1)
-read -r -a paths <<<"$("$native/bench/blur_path_timing" paths)"
 echo "Processor: ${model:-unknown} (family ${family:-?}, model ${model_number:-?}; $(nproc) processors here)"
 echo "Blur paths it runs: ${paths[*]:1:${#paths[@]}-3}; DrawBoxBlur takes ${paths[-1]}"
 echo
-awk -F, -v native="$native_timing" -v windows="$windows_timing" -v taken="${paths[-1]}" '
+awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v windows="$windows_timing" \
+    -v taken="${paths[-1]}" '
     function row(what, value, goal) {
         printf "  %-78s | %7.3f | <= %-5s %s\n", what, value, goal, value <= goal + 0 ? "met" : "NOT met"
     }
     function missing(what, goal, why) {
         printf "  %-78s | %7s | <= %-5s %s\n", what, "n/a", goal, why
+    }
+    # The worst ratio of the 32-bit DLL under wine to the given native
+    # timings over every size and radius, in w, and where, in at.
+    function worstAgainst(timings,    n, i, nativeLines, windowsLines, p, q, ratio) {
+        n = split(timings, nativeLines, "\n")
+        split(windows, windowsLines, "\n")
+        w = 0; at = ""
+        for (i = 1; i <= n; ++i) {
+            split(nativeLines[i], p, " ")
+            split(windowsLines[i], q, " ")
+            ratio = q[8] / p[8]
+            if (ratio > w) { w = ratio; at = p[2] " r" p[4] }
+        }
     }
     # A measure of one path: a row where this processor runs it.
     function pathRow(what, path, over, under, goal) {
@@ -149,19 +178,13 @@ awk -F, -v native="$native_timing" -v windows="$windows_timing" -v taken="${path
             label = size; gsub("/", "x", label)
             row("worst DrawBoxBlur (" taken ") / cv::blur (1 thread), " label " (at r" at ")", w, "0.25")
         }
-        n = split(native, nativeLines, "\n")
-        split(windows, windowsLines, "\n")
-        w = 0; at = ""
-        for (i = 1; i <= n; ++i) {
-            split(nativeLines[i], p, " ")
-            split(windowsLines[i], q, " ")
-            ratio = q[8] / p[8]
-            if (ratio > w) { w = ratio; at = p[2] " r" p[4] }
-        }
-        row("32-bit DLL under wine / native (" taken "), fastest calls, worst (" at ")", w, "1.2")
+        worstAgainst(nativeAvx2)
+        row("32-bit DLL under wine / native AVX2, fastest calls, worst (" at ")", w, "1.2")
         pathRow("640x360 r10: AVX-512 blur / two sweeps", "AVX-512", z "both/" small "/10", sweepsSmall, "3.0")
         pathRow("4096x4096 r10: AVX-512 blur / two sweeps", "AVX-512", z "both/" large "/10", sweepsLarge, "1.5")
         printf "\nAlso (no goal):\n"
+        worstAgainst(native)
+        printf "  32-bit DLL under wine / native DrawBoxBlur (%s), worst (%s)  %7.3f\n", taken, at, w
         printf "  640x360 r10: DrawBoxBlur (%s) / two sweeps                       %7.3f\n", taken,
                time["DrawBoxBlur/" small "/10"] / time[sweepsSmall]
         printf "  4096x4096 r10: DrawBoxBlur (%s) / two sweeps                     %7.3f\n", taken,
