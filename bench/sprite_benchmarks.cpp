@@ -305,9 +305,9 @@ namespace {
 const BlurPath timedPaths[] = {BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512, BlurPath::Neon};
 
 // BlurOnPath and AlignedBlur for each path this processor runs, named by
-// the path: BlurOnPath/PATH/PASSES/WIDTH/HEIGHT/RADIUS for 640 x 360 at
-// radius 10 (both passes and each alone), at radius 1000, and 4096 x 4096
-// at radius 10; AlignedBlur/PATH/640/360/10/OFFSET with rows 64-byte
+// the path: BlurOnPath/PATH/PASSES/WIDTH/HEIGHT/RADIUS for 640 x 360 and
+// 4096 x 4096 at radius 10 (both passes and each alone) and 640 x 360 at
+// radius 1000; AlignedBlur/PATH/640/360/10/OFFSET with rows 64-byte
 // aligned and 16 bytes past.
 void registerPathBenchmarks() {
     for (BlurPath path : timedPaths) {
@@ -323,8 +323,10 @@ void registerPathBenchmarks() {
                   ->Args({640, 360, 10})
                   ->Args({640, 360, 1000})
                   ->Args({4096, 4096, 10}));
-        timed(onPath("rows", BlurPasses::RowsOnly)->Args({640, 360, 10}));
-        timed(onPath("columns", BlurPasses::ColumnsOnly)->Args({640, 360, 10}));
+        timed(onPath("rows", BlurPasses::RowsOnly)->Args({640, 360, 10})->Args({4096, 4096, 10}));
+        timed(onPath("columns", BlurPasses::ColumnsOnly)
+                  ->Args({640, 360, 10})
+                  ->Args({4096, 4096, 10}));
         timed(benchmark::RegisterBenchmark(("AlignedBlur/" + name).c_str(), AlignedBlur, path)
                   ->Args({640, 360, 10, 0})
                   ->Args({640, 360, 10, 16}));

@@ -197,6 +197,10 @@ awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v window
                time["DrawBoxBlur/" small "/101"] / time["DrawBoxBlur/" small "/1"]
         printf "  640x360: r1000 / r1                                                %7.3f\n",
                time["DrawBoxBlur/" small "/1000"] / time["DrawBoxBlur/" small "/1"]
+        printf "  4096x4096 r10: AVX2 row pass / two sweeps                          %7.3f\n",
+               time[a "rows/" large "/10"] / time[sweepsLarge]
+        printf "  4096x4096 r10: AVX2 column pass / two sweeps                       %7.3f\n",
+               time[a "columns/" large "/10"] / time[sweepsLarge]
         if ((z "both/" small "/10") in time) {
             printf "  640x360 r10: AVX-512 row pass / two sweeps                         %7.3f\n",
                    time[z "rows/" small "/10"] / time[sweepsSmall]
@@ -204,6 +208,10 @@ awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v window
                    time[z "columns/" small "/10"] / time[sweepsSmall]
             printf "  640x360 r10: AVX-512, rows 16 bytes past a 64-byte boundary / aligned %4.3f\n",
                    time["AlignedBlur/AVX-512/" small "/10/16"] / time["AlignedBlur/AVX-512/" small "/10/0"]
+            printf "  4096x4096 r10: AVX-512 row pass / two sweeps                       %7.3f\n",
+                   time[z "rows/" large "/10"] / time[sweepsLarge]
+            printf "  4096x4096 r10: AVX-512 column pass / two sweeps                    %7.3f\n",
+                   time[z "columns/" large "/10"] / time[sweepsLarge]
             printf "  640x360 r1000: AVX-512 blur / two sweeps                           %7.3f\n",
                    time[z "both/" small "/1000"] / time[sweepsSmall]
             printf "  640x360 r10: AVX-512 blur / AVX2 blur                              %7.3f\n",
