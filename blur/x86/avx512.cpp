@@ -3,11 +3,11 @@
 // (sse2_lanes.h). This file alone is compiled for AVX-512 (F and BW), and
 // only runs where canRunBlurPath allows it (processor.h).
 //
-// Built for 64-bit x86 only. In 32-bit mode there are eight vector
-// registers instead of 32: the transpose of sixteen vectors, or the sums,
-// words and divisor of one group of sixteen lanes, no longer fit, so that
-// every step would go through the stack, where the twice as wide vectors
-// of AVX2 lose less.
+// Built for 64-bit x86 only. In 32-bit mode only eight vector registers
+// are named, so that the transposes of sixteen vectors and the sums of a
+// group of sixteen lanes spill to the stack at every step, realigned to 64
+// bytes; built so, the 32-bit Windows DLL ran slower on sixteen lanes than
+// on the AVX2 path's eight (docs/speed.md).
 #if defined(__x86_64__)
 
 #include <immintrin.h>
