@@ -7,11 +7,15 @@
 //   blur_path_timing [rounds]
 // prints one line per radius:
 //   "radius R path P median_us M scalar_median_us S".
+//   blur_path_timing paths
+// prints instead the paths this build and processor run, then the one
+// boxBlur takes at radius 10: "runs P1 P2 ... takes P".
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -25,9 +29,23 @@ double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+void printPaths() {
+    std::printf("runs");
+    for (BlurPath path : everyBlurPath) {
+        if (canRunBlurPath(path)) {
+            std::printf(" %s", blurPathName(path));
+        }
+    }
+    std::printf(" takes %s\n", blurPathName(boxBlurPath(10)));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "paths") == 0) {
+        printPaths();
+        return 0;
+    }
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
     std::vector<uint32_t> pixels(static_cast<size_t>(benchmarkWidth) * benchmarkHeight);
     std::mt19937 random(1);

@@ -4,8 +4,13 @@
 // the median and the fastest of many rounds of one call each (fewer rounds
 // for the larger sprites). Built for every target, so that the 32-bit DLL
 // under wine and the native library can be compared with one program.
-//   blur_timing [plugin path] [rounds of the smallest sprite]
+//   blur_timing [plugin path] [rounds of the smallest sprite] [path]
 // prints one line per case: "size WxH radius R median_us M fastest_us F".
+// With a path's name (blurPathName, e.g. AVX2), each call is instead the
+// blur on that path, through the plugin's own boxBlurOnPath linked into
+// this program, between the same host calls that DrawBoxBlur makes: so
+// that a build can be set beside one path of another where the plugin
+// itself would take a faster one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,11 +19,37 @@
 #include <vector>
 
 #include "bench/benchmark_room.h"
+#include "blur/box_blur.h"
 
 int main(int argc, char** argv) {
     const std::string pluginPath = argc > 1 ? argv[1] : VARNATHE_PLUGIN_PATH;
     const int smallRounds = argc > 2 ? std::atoi(argv[2]) : 301;
+    const std::string pathName = argc > 3 ? argv[3] : "";
     BenchmarkRoom host(pluginPath);
+    bool onPath = false;
+    BlurPath path = BlurPath::Scalar;
+    for (BlurPath each : everyBlurPath) {
+        if (pathName == blurPathName(each)) {
+            onPath = true;
+            path = each;
+        }
+    }
+    if (!pathName.empty() && (!onPath || !canRunBlurPath(path))) {
+        std::fprintf(stderr, "blur_timing: this processor runs no path %s\n", pathName.c_str());
+        return 1;
+    }
+    const auto blur = [&](int32_t sprite, int32_t radius) {
+        if (!onPath) {
+            host.script.DrawBoxBlur(sprite, radius);
+            return;
+        }
+        AGSBitmap* bitmap = host.engine.GetSpriteGraphic(sprite);
+        uint8_t** rows = host.engine.GetRawBitmapSurface(bitmap);
+        int32_t width = 0, height = 0, depth = 0;
+        host.engine.GetBitmapDimensions(bitmap, &width, &height, &depth);
+        boxBlurOnPath(path, reinterpret_cast<uint32_t* const*>(rows), width, height, radius);
+        host.engine.ReleaseBitmapSurface(bitmap);
+    };
     struct Size {
         int32_t width, height;
     };
@@ -28,7 +59,7 @@ int main(int argc, char** argv) {
     const int32_t firstSprite = host.contiguousSprite(sizes[0].width, sizes[0].height);
     const auto warmUpEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < warmUpEnd) {
-        host.script.DrawBoxBlur(firstSprite, 10);
+        blur(firstSprite, 10);
     }
     for (const Size& size : sizes) {
         const int32_t sprite = host.contiguousSprite(size.width, size.height);
@@ -36,11 +67,11 @@ int main(int argc, char** argv) {
         const double share = 640.0 * 360.0 / (static_cast<double>(size.width) * size.height);
         const int rounds = std::max(11, static_cast<int>(smallRounds * share) | 1);
         for (int32_t radius : {1, 10, 101, 1000}) {
-            host.script.DrawBoxBlur(sprite, radius);
+            blur(sprite, radius);
             std::vector<double> times;
             for (int round = 0; round < rounds; ++round) {
                 const auto start = std::chrono::steady_clock::now();
-                host.script.DrawBoxBlur(sprite, radius);
+                blur(sprite, radius);
                 const auto end = std::chrono::steady_clock::now();
                 times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
             }

@@ -13,13 +13,17 @@
 //   shared library as the plugin's are (BaselineCallsFromLibrary) and from
 //   the program itself (BaselineCallLoop), on the stand-in (/0) and on a
 //   light host that answers from a bare table (/1).
-// - each pass of the fastest path alone, as the plugin runs it, on
-//   640 x 360 at radius 10 (PassAlone), as the floor's other side.
+// - the blur on each vector path this processor runs, through the plugin's
+//   own boxBlurOnPath: both passes and each alone at 640 x 360, radius 10,
+//   both at radius 1000 and on 4096 x 4096 (BlurOnPath), and on rows
+//   aligned to 64 bytes beside rows 16 bytes past (AlignedBlur).
 // Names: DrawBoxBlur/WIDTH/HEIGHT/RADIUS, TwoSweeps/WIDTH/HEIGHT,
-// CvBlur/WIDTH/HEIGHT/RADIUS, DrawBoxBlurRowBlocks/RADIUS, ...
+// CvBlur/WIDTH/HEIGHT/RADIUS, DrawBoxBlurRowBlocks/RADIUS,
+// BlurOnPath/PATH/PASSES/WIDTH/HEIGHT/RADIUS, ...
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "bench/baseline_calls.h"
@@ -72,46 +76,79 @@ void TwoSweeps(benchmark::State& state) {
     }
 }
 
-// One pass of the fastest path alone, as the plugin runs it
-// (boxBlurOnPath with BlurPasses): PassAlone/WIDTH/HEIGHT/RADIUS/0 the rows,
-// /1 the columns. Both passes one after the other must give boxBlur's
-// words, or the timing stands for nothing: checked once, on noise, before
-// the timing.
-void PassAlone(benchmark::State& state) {
+// Noise words from a fixed seed.
+void fillWithNoise(std::vector<uint32_t>& words) {
+    uint32_t seed = 1;
+    for (uint32_t& word : words) {
+        seed = seed * 1664525u + 1013904223u;
+        word = seed;
+    }
+}
+
+std::vector<uint32_t*> rowsOf(uint32_t* words, int32_t width, int32_t height) {
+    std::vector<uint32_t*> rows;
+    for (int32_t y = 0; y < height; ++y) {
+        rows.push_back(words + static_cast<size_t>(y) * static_cast<size_t>(width));
+    }
+    return rows;
+}
+
+// One pass alone must give, followed by the other, boxBlurOnPath's words
+// for both, or its timing stands for nothing: checked on noise.
+bool passesGiveTheBlur(BlurPath path, int32_t width, int32_t height, int32_t radius) {
+    std::vector<uint32_t> passes(static_cast<size_t>(width) * static_cast<size_t>(height));
+    fillWithNoise(passes);
+    std::vector<uint32_t> blurred = passes;
+    const std::vector<uint32_t*> passRows = rowsOf(passes.data(), width, height);
+    const std::vector<uint32_t*> blurRows = rowsOf(blurred.data(), width, height);
+    boxBlurOnPath(path, passRows.data(), width, height, radius, BlurPasses::RowsOnly);
+    boxBlurOnPath(path, passRows.data(), width, height, radius, BlurPasses::ColumnsOnly);
+    boxBlurOnPath(path, blurRows.data(), width, height, radius);
+    return passes == blurred;
+}
+
+// The blur, or one pass of it, on one path through the plugin's own
+// boxBlurOnPath, on the same contiguous sprite as DrawBoxBlur's (whose
+// block sits where the C library put it: 16 bytes past a 64-byte
+// boundary for the sizes timed here): BlurOnPath/PATH/WIDTH/HEIGHT/RADIUS/
+// both, /rows or /columns.
+void BlurOnPath(benchmark::State& state, BlurPath path, BlurPasses passes) {
     const int32_t width = argument(state, 0);
     const int32_t height = argument(state, 1);
     const int32_t radius = argument(state, 2);
-    const BlurPath path = boxBlurPath(radius);
-    const BlurPasses pass = state.range(3) != 0 ? BlurPasses::ColumnsOnly : BlurPasses::RowsOnly;
-    {
-        std::vector<uint32_t> passes(static_cast<size_t>(width) * static_cast<size_t>(height));
-        uint32_t seed = 1;
-        for (uint32_t& word : passes) {
-            seed = seed * 1664525u + 1013904223u;
-            word = seed;
-        }
-        std::vector<uint32_t> blurred = passes;
-        std::vector<uint32_t*> passRows, blurRows;
-        for (int32_t y = 0; y < height; ++y) {
-            passRows.push_back(passes.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-            blurRows.push_back(blurred.data() +
-                               static_cast<size_t>(y) * static_cast<size_t>(width));
-        }
-        boxBlurOnPath(path, passRows.data(), width, height, radius, BlurPasses::RowsOnly);
-        boxBlurOnPath(path, passRows.data(), width, height, radius, BlurPasses::ColumnsOnly);
-        boxBlur(blurRows.data(), width, height, radius);
-        if (passes != blurred) {
-            state.SkipWithError("the two passes do not give boxBlur's words");
-            return;
-        }
+    if (passes != BlurPasses::Both && !passesGiveTheBlur(path, width, height, radius)) {
+        state.SkipWithError("the two passes do not give the blur's words");
+        return;
     }
-    state.SetLabel(blurPathName(path));
     BenchmarkRoom& host = room();
     const int32_t sprite = host.contiguousSprite(width, height);
     for (auto _ : state) {
         onSpriteRows(host.engine, sprite, [&](uint32_t* const* rows, int32_t w, int32_t h) {
-            boxBlurOnPath(path, rows, w, h, radius, pass);
+            boxBlurOnPath(path, rows, w, h, radius, passes);
         });
+        benchmark::ClobberMemory();
+    }
+}
+
+// The blur on one path over a block of its own whose every row starts the
+// given number of bytes past a 64-byte boundary (the width keeps each row
+// at the same offset): AlignedBlur/PATH/WIDTH/HEIGHT/RADIUS/OFFSET.
+void AlignedBlur(benchmark::State& state, BlurPath path) {
+    const int32_t width = argument(state, 0);
+    const int32_t height = argument(state, 1);
+    const int32_t radius = argument(state, 2);
+    const size_t offsetWords = static_cast<size_t>(state.range(3)) / sizeof(uint32_t);
+    constexpr size_t lineWords = 64 / sizeof(uint32_t);
+    std::vector<uint32_t> block(static_cast<size_t>(width) * static_cast<size_t>(height) +
+                                2 * lineWords);
+    fillWithNoise(block);
+    const size_t toBoundary =
+        (lineWords - (reinterpret_cast<size_t>(block.data()) / sizeof(uint32_t)) % lineWords) %
+        lineWords;
+    const std::vector<uint32_t*> rows =
+        rowsOf(block.data() + toBoundary + offsetWords, width, height);
+    for (auto _ : state) {
+        boxBlurOnPath(path, rows.data(), width, height, radius);
         benchmark::ClobberMemory();
     }
 }
@@ -250,7 +287,6 @@ void atEachSize(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(DrawBoxBlur)->Apply(atEachSizeAndRadius);
 BENCHMARK(TwoSweeps)->Apply(atEachSize);
-BENCHMARK(PassAlone)->Args({640, 360, 10, 0})->Args({640, 360, 10, 1})->Apply(timed);
 #if defined(VARNATHE_BENCH_OPENCV)
 BENCHMARK(CvBlur)->Apply(atEachSizeAndRadius);
 #endif
@@ -261,4 +297,51 @@ BENCHMARK(ReadWalkBehindIntoSprite)->Arg(0)->Arg(1)->Apply(timed);
 BENCHMARK(BaselineCallLoop)->Arg(0)->Arg(1)->Apply(timed);
 BENCHMARK(BaselineCallsFromLibrary)->Arg(0)->Arg(1)->Apply(timed);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The paths that the timings of one path run, where this processor runs
+// them: the vector paths (the scalar one is timed through DrawBoxBlur at
+// radius 8192 and above only, which these sizes do not reach).
+const BlurPath timedPaths[] = {BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512, BlurPath::Neon};
+
+// BlurOnPath and AlignedBlur for each path this processor runs, named by
+// the path: BlurOnPath/PATH/PASSES/WIDTH/HEIGHT/RADIUS for 640 x 360 and
+// 4096 x 4096 at radius 10 (both passes and each alone) and 640 x 360 at
+// radius 1000; AlignedBlur/PATH/640/360/10/OFFSET with rows 64-byte
+// aligned and 16 bytes past.
+void registerPathBenchmarks() {
+    for (BlurPath path : timedPaths) {
+        if (!canRunBlurPath(path)) {
+            continue;
+        }
+        const std::string name = blurPathName(path);
+        const auto onPath = [&](const char* passesName, BlurPasses passes) {
+            return benchmark::RegisterBenchmark(("BlurOnPath/" + name + "/" + passesName).c_str(),
+                                                BlurOnPath, path, passes);
+        };
+        timed(onPath("both", BlurPasses::Both)
+                  ->Args({640, 360, 10})
+                  ->Args({640, 360, 1000})
+                  ->Args({4096, 4096, 10}));
+        timed(onPath("rows", BlurPasses::RowsOnly)->Args({640, 360, 10})->Args({4096, 4096, 10}));
+        timed(onPath("columns", BlurPasses::ColumnsOnly)
+                  ->Args({640, 360, 10})
+                  ->Args({4096, 4096, 10}));
+        timed(benchmark::RegisterBenchmark(("AlignedBlur/" + name).c_str(), AlignedBlur, path)
+                  ->Args({640, 360, 10, 0})
+                  ->Args({640, 360, 10, 16}));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerPathBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -18,6 +18,8 @@ const char* blurPathName(BlurPath path) {
             return "AVX2";
         case BlurPath::Neon:
             return "NEON";
+        case BlurPath::Avx512:
+            return "AVX-512";
     }
     return "?";
 }
@@ -34,6 +36,12 @@ bool canRunBlurPath(BlurPath path) {
             return true;
         case BlurPath::Avx2:
             return processorRunsAvx2();
+        case BlurPath::Avx512:
+#if defined(__x86_64__)
+            return processorRunsAvx512();
+#else
+            return false;
+#endif
         case BlurPath::Neon:
             return false;
 #elif defined(__ARM_NEON)
@@ -41,11 +49,13 @@ bool canRunBlurPath(BlurPath path) {
             return true;
         case BlurPath::Sse2:
         case BlurPath::Avx2:
+        case BlurPath::Avx512:
             return false;
 #else
         case BlurPath::Sse2:
         case BlurPath::Avx2:
         case BlurPath::Neon:
+        case BlurPath::Avx512:
             return false;
 #endif
     }
@@ -56,6 +66,11 @@ BlurPath boxBlurPath(int32_t radius) {
     if (radius > maximumVectorRadius) {
         return BlurPath::Scalar;
     }
+#if defined(__x86_64__)
+    if (processorRunsAvx512()) {
+        return BlurPath::Avx512;
+    }
+#endif
 #if defined(__i386__) || defined(__x86_64__)
     return processorRunsAvx2() ? BlurPath::Avx2 : BlurPath::Sse2;
 #elif defined(__ARM_NEON)
@@ -74,6 +89,11 @@ void boxBlurOnPath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t 
         path = BlurPath::Scalar;
     }
     switch (path) {
+#if defined(__x86_64__)
+        case BlurPath::Avx512:
+            avx512BoxBlur(rows, width, height, radius, passes);
+            return;
+#endif
 #if defined(__i386__) || defined(__x86_64__)
         case BlurPath::Avx2:
             avx2BoxBlur(rows, width, height, radius, passes);

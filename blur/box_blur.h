@@ -29,10 +29,16 @@ enum class BlurPath {
     Sse2,    // four lines at once; every x86 processor the engine runs on
     Avx2,    // eight lines at once, where the processor and system allow
     Neon,    // four lines at once; ARM builds with NEON
+    Avx512,  // sixteen lines at once; 64-bit x86 builds, where the processor
+             // and system allow
 };
 
+// Every path, in the order above.
+constexpr BlurPath everyBlurPath[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2,
+                                      BlurPath::Neon, BlurPath::Avx512};
+
 // The path's name as tests and timings print it ("scalar", "SSE2", "AVX2",
-// "NEON"): constant text.
+// "NEON", "AVX-512"): constant text.
 const char* blurPathName(BlurPath path);
 
 // Whether this build and this processor can run the path. The processor is

@@ -19,6 +19,24 @@
 #define VARNATHE_REALIGN_STACK
 #endif
 
+// A realigning entry's arguments still lie on the caller's stack, aligned
+// to 4 bytes only; yet GCC may pass them on to the kernel with one aligned
+// 16-byte copy, as if they lay on the realigned stack (a fault when the
+// caller's stack is not 16-byte aligned). Taking each through a register
+// first makes every copy one word. Nothing to do elsewhere.
+template <typename Value>
+inline void throughRegister(Value& value) {
+#if defined(__i386__)
+    __asm__("" : "+r"(value));
+#else
+    (void)value;
+#endif
+}
+template <typename... Values>
+inline void throughRegisters(Values&... values) {
+    (throughRegister(values), ...);
+}
+
 void scalarBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                    BlurPasses passes);
 
@@ -27,6 +45,10 @@ VARNATHE_REALIGN_STACK void sse2BoxBlur(uint32_t* const* rows, int32_t width, in
                                         int32_t radius, BlurPasses passes);
 VARNATHE_REALIGN_STACK void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height,
                                         int32_t radius, BlurPasses passes);
+#endif
+#if defined(__x86_64__)
+void avx512BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                   BlurPasses passes);
 #endif
 
 #if defined(__ARM_NEON)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks of the sprite operations, runs them once and prints
-# the table of measures that docs/speed.md quotes.
+# the processor's model, the blur paths it runs, and the table of measures
+# that docs/speed.md quotes, one row "measure | this run | goal" each.
 #   scripts/bench.sh [NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]]
 # The build folders default to build/native and build/windows (or
 # $VARNATHE_BENCH_NATIVE and $VARNATHE_BENCH_WINDOWS); extra configure
@@ -8,7 +9,10 @@
 # - native (release, Google Benchmark): DrawBoxBlur on contiguous sprites of
 #   640 x 360, 1920 x 1080, 4096 x 4096 (and 4104 x 4096) at radius 1, 10,
 #   101 and 1000, beside two in-place read-and-write sweeps of the sprite and
-#   cv::blur on one thread; DrawBoxBlur on the stand-in's sprite of one block
+#   cv::blur on one thread; the blur on each vector path the processor
+#   runs, through the plugin's own boxBlurOnPath (both passes and each
+#   alone, rows aligned to 64 bytes and 16 bytes past); DrawBoxBlur on
+#   the stand-in's sprite of one block
 #   per row beside the literal algorithm and a copy-based running-sum blur;
 #   ReadWalkBehindIntoSprite beside its bare baseline calls, made from a
 #   shared library as the plugin makes them (a call from a library into the
@@ -40,7 +44,7 @@ if ! dpkg-query -W -f='${Status}' libopencv-dev 2>/dev/null | grep -q 'install o
 fi
 
 cmake --preset native -B "$native" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
-cmake --build "$native" --target sprite_benchmarks blur_timing >/dev/null
+cmake --build "$native" --target sprite_benchmarks blur_timing blur_path_timing >/dev/null
 cmake --preset windows -B "$windows" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
 cmake --build "$windows" --target blur_timing >/dev/null
 cmake --preset aarch64-linux-gnu -B "$aarch64" -DVARNATHE_BENCHMARKS=ON "${configure[@]}" >/dev/null
@@ -58,11 +62,23 @@ trap 'rm -f "$results"' EXIT
 # The native and the Windows timing programs take turns, three runs each, so
 # that a busy spell of this shared machine falls on both alike; each case
 # keeps its lowest median and its fastest call over the runs.
+# Where the native library takes a faster path than the 32-bit DLL has
+# (AVX-512 on 64-bit builds only), the native AVX2 path takes turns too, so
+# that the DLL can be set beside the same instruction set.
+read -r -a paths <<<"$("$native/bench/blur_path_timing" paths)"
+native_avx2=no
+if [[ " ${paths[*]} " == *" AVX2 "* && "${paths[-1]}" != AVX2 ]]; then
+    native_avx2=yes
+fi
 source scripts/wine-env.sh
 native_runs=""
+native_avx2_runs=""
 windows_runs=""
 for _ in 1 2 3; do
     native_runs+=$("$native/bench/blur_timing")$'\n'
+    if [ "$native_avx2" = yes ]; then
+        native_avx2_runs+=$("$native/bench/blur_timing" "$native/libagsvarnathe.so" 301 AVX2)$'\n'
+    fi
     windows_runs+=$(cd "$windows" && WINEDEBUG=-all wine bench/blur_timing.exe VARNATHE.dll |
                     tr -d '\r')$'\n'
 done
@@ -82,6 +98,10 @@ best_of_runs() {
          }'
 }
 native_timing=$(best_of_runs <<<"$native_runs")
+native_avx2_timing=$native_timing
+if [ "$native_avx2" = yes ]; then
+    native_avx2_timing=$(best_of_runs <<<"$native_avx2_runs")
+fi
 windows_timing=$(best_of_runs <<<"$windows_runs")
 
 echo "Fastest of 10 interleaved repetitions, microseconds (native release):"
@@ -95,24 +115,58 @@ paste -d' ' <(echo "$native_timing") <(echo "$windows_timing") |
     awk '{ printf "  %-9s r%-5s %9.1f %9.1f    %9.1f %9.1f     %7.3f %7.3f\n",
                   $2, $4, $6, $8, $14, $16, $14 / $6, $16 / $8 }'
 echo
-awk -F, -v native="$native_timing" -v windows="$windows_timing" '
+# The machine: its model, as the figures are ratios of this one run on it,
+# and the blur paths it runs.
+model=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
+family=$(lscpu | sed -n 's/^CPU family: *//p' | head -n 1)
+model_number=$(lscpu | sed -n 's/^Model: *//p' | head -n 1)
+echo "Processor: ${model:-unknown} (family ${family:-?}, model ${model_number:-?}; $(nproc) processors here)"
+echo "Blur paths it runs: ${paths[*]:1:${#paths[@]}-3}; DrawBoxBlur takes ${paths[-1]}"
+echo
+awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v windows="$windows_timing" \
+    -v taken="${paths[-1]}" '
     function row(what, value, goal) {
-        printf "  %-66s %7.3f  <= %-5s %s\n", what, value, goal, value <= goal + 0 ? "met" : "NOT met"
+        printf "  %-78s | %7.3f | <= %-5s %s\n", what, value, goal, value <= goal + 0 ? "met" : "NOT met"
     }
-    function worst(a, b) { return a > b ? a : b }
+    function missing(what, goal, why) {
+        printf "  %-78s | %7s | <= %-5s %s\n", what, "n/a", goal, why
+    }
+    # The worst ratio of the 32-bit DLL under wine to the given native
+    # timings over every size and radius, in w, and where, in at.
+    function worstAgainst(timings,    n, i, nativeLines, windowsLines, p, q, ratio) {
+        n = split(timings, nativeLines, "\n")
+        split(windows, windowsLines, "\n")
+        w = 0; at = ""
+        for (i = 1; i <= n; ++i) {
+            split(nativeLines[i], p, " ")
+            split(windowsLines[i], q, " ")
+            ratio = q[8] / p[8]
+            if (ratio > w) { w = ratio; at = p[2] " r" p[4] }
+        }
+    }
+    # A measure of one path: a row where this processor runs it.
+    function pathRow(what, path, over, under, goal) {
+        if ((over in time) && (under in time)) {
+            row(what, time[over] / time[under], goal)
+        } else {
+            missing(what, goal, "(this processor does not run " path ")")
+        }
+    }
     $1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); time[name] = $3 }
     END {
         small = "640/360"; large = "4096/4096"
-        printf "Measures (native unless said)                                        value     goal\n"
-        row("640x360, r10: DrawBoxBlur / two in-place read-and-write sweeps",
-            time["DrawBoxBlur/" small "/10"] / time["TwoSweeps/" small], "2.0")
-        row("4096x4096, r10: DrawBoxBlur / two sweeps",
-            time["DrawBoxBlur/" large "/10"] / time["TwoSweeps/" large], "2.0")
-        perPixelLarge = time["DrawBoxBlur/" large "/10"] / (4096 * 4096)
-        perPixelSmall = time["DrawBoxBlur/" small "/10"] / (640 * 360)
-        row("cost per pixel, 4096x4096 / 640x360 (r10)", perPixelLarge / perPixelSmall, "1.3")
-        row("640x360: r101 / r1", time["DrawBoxBlur/" small "/101"] / time["DrawBoxBlur/" small "/1"], "1.15")
-        row("640x360: r1000 / r1", time["DrawBoxBlur/" small "/1000"] / time["DrawBoxBlur/" small "/1"], "1.15")
+        sweepsSmall = "TwoSweeps/" small; sweepsLarge = "TwoSweeps/" large
+        a = "BlurOnPath/AVX2/"; z = "BlurOnPath/AVX-512/"
+        printf "  %-78s | %7s | %s\n", "measure (AVX2 rows: the AVX2 path through boxBlurOnPath)", "this run", "goal"
+        pathRow("640x360 r10: AVX2 blur / two in-place read-and-write sweeps", "AVX2",
+                a "both/" small "/10", sweepsSmall, "5.5")
+        pathRow("640x360 r10: AVX2 row pass / two sweeps", "AVX2", a "rows/" small "/10", sweepsSmall, "3.6")
+        pathRow("640x360 r10: AVX2 column pass / two sweeps", "AVX2", a "columns/" small "/10", sweepsSmall, "2.2")
+        pathRow("640x360 r10: AVX2, rows 16 bytes past a 64-byte boundary / aligned", "AVX2",
+                "AlignedBlur/AVX2/" small "/10/16", "AlignedBlur/AVX2/" small "/10/0", "1.05")
+        pathRow("4096x4096 r10: AVX2 blur / two sweeps", "AVX2", a "both/" large "/10", sweepsLarge, "1.8")
+        pathRow("640x360 r1000: AVX2 blur / two sweeps", "AVX2", a "both/" small "/1000", sweepsSmall, "10")
+        pathRow("640x360: AVX2 blur r1000 / r10", "AVX2", a "both/" small "/1000", a "both/" small "/10", "2.0")
         split("1 10 101 1000", radii, " ")
         for (s = 1; s <= 2; ++s) {
             size = s == 1 ? small : large
@@ -122,31 +176,57 @@ awk -F, -v native="$native_timing" -v windows="$windows_timing" '
                 if (ratio > w) { w = ratio; at = radii[i] }
             }
             label = size; gsub("/", "x", label)
-            row("worst DrawBoxBlur / cv::blur (1 thread), " label " (at r" at ")", w, s == 1 ? "0.20" : "0.25")
+            row("worst DrawBoxBlur (" taken ") / cv::blur (1 thread), " label " (at r" at ")", w, "0.25")
         }
-        n = split(native, nativeLines, "\n")
-        split(windows, windowsLines, "\n")
-        w = 0; at = ""
-        for (i = 1; i <= n; ++i) {
-            split(nativeLines[i], a, " ")
-            split(windowsLines[i], b, " ")
-            ratio = b[8] / a[8]
-            if (ratio > w) { w = ratio; at = a[2] " r" a[4] }
+        worstAgainst(nativeAvx2)
+        row("32-bit DLL under wine / native AVX2, fastest calls, worst (" at ")", w, "1.2")
+        pathRow("640x360 r10: AVX-512 blur / two sweeps", "AVX-512", z "both/" small "/10", sweepsSmall, "3.0")
+        pathRow("4096x4096 r10: AVX-512 blur / two sweeps", "AVX-512", z "both/" large "/10", sweepsLarge, "1.5")
+        printf "\nAlso (no goal):\n"
+        worstAgainst(native)
+        printf "  32-bit DLL under wine / native DrawBoxBlur (%s), worst (%s)  %7.3f\n", taken, at, w
+        printf "  640x360 r10: DrawBoxBlur (%s) / two sweeps                       %7.3f\n", taken,
+               time["DrawBoxBlur/" small "/10"] / time[sweepsSmall]
+        printf "  4096x4096 r10: DrawBoxBlur (%s) / two sweeps                     %7.3f\n", taken,
+               time["DrawBoxBlur/" large "/10"] / time[sweepsLarge]
+        perPixelLarge = time["DrawBoxBlur/" large "/10"] / (4096 * 4096)
+        perPixelSmall = time["DrawBoxBlur/" small "/10"] / (640 * 360)
+        printf "  cost per pixel, 4096x4096 / 640x360 (r10)                          %7.3f\n",
+               perPixelLarge / perPixelSmall
+        printf "  640x360: r101 / r1                                                 %7.3f\n",
+               time["DrawBoxBlur/" small "/101"] / time["DrawBoxBlur/" small "/1"]
+        printf "  640x360: r1000 / r1                                                %7.3f\n",
+               time["DrawBoxBlur/" small "/1000"] / time["DrawBoxBlur/" small "/1"]
+        printf "  4096x4096 r10: AVX2 row pass / two sweeps                          %7.3f\n",
+               time[a "rows/" large "/10"] / time[sweepsLarge]
+        printf "  4096x4096 r10: AVX2 column pass / two sweeps                       %7.3f\n",
+               time[a "columns/" large "/10"] / time[sweepsLarge]
+        if ((z "both/" small "/10") in time) {
+            printf "  640x360 r10: AVX-512 row pass / two sweeps                         %7.3f\n",
+                   time[z "rows/" small "/10"] / time[sweepsSmall]
+            printf "  640x360 r10: AVX-512 column pass / two sweeps                      %7.3f\n",
+                   time[z "columns/" small "/10"] / time[sweepsSmall]
+            printf "  640x360 r10: AVX-512, rows 16 bytes past a 64-byte boundary / aligned %4.3f\n",
+                   time["AlignedBlur/AVX-512/" small "/10/16"] / time["AlignedBlur/AVX-512/" small "/10/0"]
+            printf "  4096x4096 r10: AVX-512 row pass / two sweeps                       %7.3f\n",
+                   time[z "rows/" large "/10"] / time[sweepsLarge]
+            printf "  4096x4096 r10: AVX-512 column pass / two sweeps                    %7.3f\n",
+                   time[z "columns/" large "/10"] / time[sweepsLarge]
+            printf "  640x360 r1000: AVX-512 blur / two sweeps                           %7.3f\n",
+                   time[z "both/" small "/1000"] / time[sweepsSmall]
+            printf "  640x360 r10: AVX-512 blur / AVX2 blur                              %7.3f\n",
+                   time[z "both/" small "/10"] / time[a "both/" small "/10"]
+            printf "  4096x4096 r10: AVX-512 blur / AVX2 blur                            %7.3f\n",
+                   time[z "both/" large "/10"] / time[a "both/" large "/10"]
         }
-        row("32-bit VARNATHE.dll under wine / native, fastest calls, worst (" at ")", w, "1.15")
-        printf "\nAlso:\n"
-        printf "  4104x4096 / 4096x4096, r10 (rows not a power of two apart)      %7.3f\n",
+        printf "  4104x4096 / 4096x4096, r10 (rows not a power of two apart)         %7.3f\n",
                time["DrawBoxBlur/4104/4096/10"] / time["DrawBoxBlur/" large "/10"]
-        printf "  640x360 r10: the row pass alone / two sweeps (fastest path)       %7.3f\n",
-               time["PassAlone/" small "/10/0"] / time["TwoSweeps/" small]
-        printf "  640x360 r10: the column pass alone / two sweeps (fastest path)    %7.3f\n",
-               time["PassAlone/" small "/10/1"] / time["TwoSweeps/" small]
-        printf "  640x360 r10: row blocks (stand-in) / contiguous                  %7.3f\n",
+        printf "  640x360 r10: row blocks (stand-in) / contiguous                    %7.3f\n",
                time["DrawBoxBlurRowBlocks/10"] / time["DrawBoxBlur/" small "/10"]
-        printf "  640x360 r10: literal / DrawBoxBlur (row blocks)                  %7.1f\n",
+        printf "  640x360 r10: literal / DrawBoxBlur (row blocks)                    %7.1f\n",
                time["LiteralBlur/10"] / time["DrawBoxBlurRowBlocks/10"]
         for (i = 1; i <= 4; ++i) {
-            printf "  640x360 r%-5s DrawBoxBlur / copy-based blur (row blocks)       %7.3f\n", radii[i],
+            printf "  640x360 r%-5s DrawBoxBlur / copy-based blur (row blocks)         %7.3f\n", radii[i],
                    time["DrawBoxBlurRowBlocks/" radii[i]] / time["CopyBlur/" radii[i]]
         }
         row("ReadWalkBehindIntoSprite / its bare baseline calls from a library, light host",

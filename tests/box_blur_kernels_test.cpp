@@ -4,8 +4,8 @@
 // left over is met), radii from 0 past both sides, and the radii where the
 // choice of sums and of division changes; each pass alone, as the timings
 // run it. The reciprocals are checked for every window size the vector
-// paths use, and the AVX2 check's reading of the processor's answers for
-// each answer that forbids it.
+// paths use, and the AVX2 and AVX-512 checks' reading of the processor's
+// answers for each answer that forbids them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,7 +60,8 @@ struct Pixels {
     bool operator==(const Pixels& other) const { return storage == other.storage; }
 };
 
-const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Neon};
+const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512,
+                             BlurPath::Neon};
 
 std::string nameOf(BlurPath path) {
     return blurPathName(path);
@@ -89,6 +90,14 @@ bool machineRuns(BlurPath path) {
 #else
         case BlurPath::Sse2:
         case BlurPath::Avx2:
+            return false;
+#endif
+        case BlurPath::Avx512:
+#if defined(__x86_64__)
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") != 0 &&
+                   __builtin_cpu_supports("avx512bw") != 0;
+#else
             return false;
 #endif
     }
@@ -137,6 +146,10 @@ TEST(BoxBlurPaths, ScalarAndSse2RunOnEveryX86Build) {
     EXPECT_NE(boxBlurPath(1), BlurPath::Scalar);
     EXPECT_FALSE(canRunBlurPath(BlurPath::Neon));
 #endif
+#if defined(__i386__)
+    // The AVX-512 path is built for 64-bit x86 only (blur/x86/avx512.cpp).
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Avx512));
+#endif
     EXPECT_TRUE(canRunBlurPath(boxBlurPath(1)));
 }
 
@@ -148,6 +161,7 @@ TEST(BoxBlurPaths, NeonRunsOnEveryArmBuildWithNeon) {
     EXPECT_EQ(boxBlurPath(1), BlurPath::Neon);
     EXPECT_FALSE(canRunBlurPath(BlurPath::Sse2));
     EXPECT_FALSE(canRunBlurPath(BlurPath::Avx2));
+    EXPECT_FALSE(canRunBlurPath(BlurPath::Avx512));
 #elif defined(__aarch64__) || defined(__arm__)
     FAIL() << "an ARM build without NEON";
 #else
@@ -157,18 +171,20 @@ TEST(BoxBlurPaths, NeonRunsOnEveryArmBuildWithNeon) {
 
 // Every path gives the same words, so a wrong choice shows only here: the
 // plugin's own processor check agrees with the compiler's, boxBlur takes
-// AVX2 exactly where the machine has it (SSE2 elsewhere on x86, NEON on
-// ARM builds with NEON), and every radius from 8192 on goes to the scalar
+// AVX-512 exactly where the machine has it on a 64-bit build, else AVX2
+// where it has that (SSE2 elsewhere on x86, NEON on ARM builds with NEON),
+// and every radius from 8192 on goes to the scalar
 // path (the vector paths' float division is proven for windows up to
 // 2 * 8191 + 1).
 TEST(BoxBlurPaths, BoxBlurTakesTheFastestPathTheMachineRunsForEachRadius) {
     for (BlurPath path : allPaths) {
         EXPECT_EQ(canRunBlurPath(path), machineRuns(path)) << nameOf(path);
     }
-    const BlurPath vectorPath = machineRuns(BlurPath::Neon)   ? BlurPath::Neon
-                                : machineRuns(BlurPath::Avx2) ? BlurPath::Avx2
-                                : machineRuns(BlurPath::Sse2) ? BlurPath::Sse2
-                                                              : BlurPath::Scalar;
+    const BlurPath vectorPath = machineRuns(BlurPath::Neon)     ? BlurPath::Neon
+                                : machineRuns(BlurPath::Avx512) ? BlurPath::Avx512
+                                : machineRuns(BlurPath::Avx2)   ? BlurPath::Avx2
+                                : machineRuns(BlurPath::Sse2)   ? BlurPath::Sse2
+                                                                : BlurPath::Scalar;
     struct Case {
         int32_t radius;
         BlurPath path;
@@ -527,13 +543,74 @@ TEST(ProcessorAnswers, AllowAvx2OnlyWithTheInstructionsAndBothStatesSaved) {
     }
 }
 
-// The real check is the decision over this machine's own answers, as the
-// compiler's run-time check reads them, and stays the same when asked again.
-TEST(ProcessorAnswers, TheRealCheckAgreesWithTheCompilers) {
+// The AVX-512 check's decision: besides all that AVX2 needs, the AVX512F
+// and AVX512BW instructions and the three kinds of AVX-512 state saved
+// (opmask, the upper halves of registers 0-15, registers 16-31). After the
+// first three, each case lacks one of them (or of what AVX2 needs).
+TEST(ProcessorAnswers, AllowAvx512OnlyWithAvx2AndItsInstructionsAndStatesSaved) {
+    constexpr uint32_t osxsave = 1u << 27, avx = 1u << 28;
+    constexpr uint32_t avx2 = 1u << 5, avx512f = 1u << 16, avx512bw = 1u << 30;
+    constexpr uint32_t avx512vl = 1u << 31, avx512dq = 1u << 17;
+    constexpr uint32_t sseState = 1u << 1, avxState = 1u << 2, x87State = 1u;
+    constexpr uint32_t opmaskState = 1u << 5, upperZmmState = 1u << 6, highZmmState = 1u << 7;
+    constexpr uint32_t allStates =
+        x87State | sseState | avxState | opmaskState | upperZmmState | highZmmState;
+    constexpr uint32_t allBits = avx2 | avx512f | avx512bw;
+    struct Case {
+        const char* what;
+        ProcessorAnswers answers;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"everything", {0xD, osxsave | avx, allStates, allBits}, true},
+        {"every other bit set too", {0x20, ~0u, ~0u, ~0u}, true},
+        {"with VL and DQ", {0xD, osxsave | avx, allStates, allBits | avx512vl | avx512dq}, true},
+        {"no AVX512F", {0xD, osxsave | avx, allStates, avx2 | avx512bw}, false},
+        {"no AVX512BW", {0xD, osxsave | avx, allStates, avx2 | avx512f}, false},
+        {"VL and DQ but neither F nor BW",
+         {0xD, osxsave | avx, allStates, avx2 | avx512vl | avx512dq},
+         false},
+        {"no AVX2", {0xD, osxsave | avx, allStates, avx512f | avx512bw}, false},
+        {"opmask state not saved", {0xD, osxsave | avx, allStates & ~opmaskState, allBits}, false},
+        {"upper halves of registers 0-15 not saved",
+         {0xD, osxsave | avx, allStates & ~upperZmmState, allBits},
+         false},
+        {"registers 16-31 not saved",
+         {0xD, osxsave | avx, allStates & ~highZmmState, allBits},
+         false},
+        {"AVX state not saved", {0xD, osxsave | avx, allStates & ~avxState, allBits}, false},
+        {"SSE state not saved", {0xD, osxsave | avx, allStates & ~sseState, allBits}, false},
+        {"no OSXSAVE, state bits from elsewhere", {0xD, avx, allStates, allBits}, false},
+        {"no AVX bit", {0xD, osxsave, allStates, allBits}, false},
+        {"no leaf 7", {6, osxsave | avx, allStates, allBits}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(answersAllowAvx512(c.answers), c.allowed) << c.what;
+    }
+    // A machine with AVX-512 allowed always runs AVX2 too: boxBlurPath's
+    // order relies on it.
+    for (const Case& c : cases) {
+        if (c.allowed) {
+            EXPECT_TRUE(answersAllowAvx2(c.answers)) << c.what;
+        }
+    }
+}
+
+// The real checks are the decisions over this machine's own answers, as
+// the compiler's run-time check reads them, and stay the same when asked
+// again. The AVX-512 path runs on 64-bit builds only.
+TEST(ProcessorAnswers, TheRealChecksAgreeWithTheCompilers) {
     __builtin_cpu_init();
-    const bool compilerSays = __builtin_cpu_supports("avx2") != 0;
-    EXPECT_EQ(processorRunsAvx2(), compilerSays);
-    EXPECT_EQ(processorRunsAvx2(), compilerSays);
+    const bool compilerSaysAvx2 = __builtin_cpu_supports("avx2") != 0;
+    EXPECT_EQ(processorRunsAvx2(), compilerSaysAvx2);
+    EXPECT_EQ(processorRunsAvx2(), compilerSaysAvx2);
+    const bool compilerSaysAvx512 =
+        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    EXPECT_EQ(processorRunsAvx512(), compilerSaysAvx512);
+    EXPECT_EQ(processorRunsAvx512(), compilerSaysAvx512);
+#if defined(__x86_64__)
+    EXPECT_EQ(canRunBlurPath(BlurPath::Avx512), compilerSaysAvx512);
+#endif
 }
 #endif
 

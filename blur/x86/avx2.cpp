@@ -176,5 +176,6 @@ struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
 
 void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  BlurPasses passes) {
+    throughRegisters(rows, width, height, radius, passes);
     blurPasses<Avx2Set>(rows, width, height, radius, passes);
 }

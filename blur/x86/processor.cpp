@@ -7,6 +7,8 @@ constexpr uint32_t osxsaveBit = 1u << 27;
 constexpr uint32_t avxBit = 1u << 28;
 constexpr uint32_t sseAndAvxState = 6u;
 constexpr uint32_t avx2Bit = 1u << 5;
+constexpr uint32_t avx512Bits = (1u << 16) | (1u << 30);
+constexpr uint32_t avx512State = 0xE0u;
 
 ProcessorAnswers askProcessor() {
     ProcessorAnswers answers{static_cast<uint32_t>(__get_cpuid_max(0, nullptr)), 0, 0, 0};
@@ -34,7 +36,22 @@ bool answersAllowAvx2(const ProcessorAnswers& answers) {
            (answers.extendedFeaturesEbx & avx2Bit) != 0;
 }
 
+bool answersAllowAvx512(const ProcessorAnswers& answers) {
+    return answersAllowAvx2(answers) && (answers.savedStateLow & avx512State) == avx512State &&
+           (answers.extendedFeaturesEbx & avx512Bits) == avx512Bits;
+}
+
+namespace {
+const ProcessorAnswers& processorAnswers() {
+    static const ProcessorAnswers answers = askProcessor();
+    return answers;
+}
+}  // namespace
+
 bool processorRunsAvx2() {
-    static const bool runs = answersAllowAvx2(askProcessor());
-    return runs;
+    return answersAllowAvx2(processorAnswers());
+}
+
+bool processorRunsAvx512() {
+    return answersAllowAvx512(processorAnswers());
 }

@@ -6,6 +6,12 @@
 // read with xgetbv, which only exists where OSXSAVE is set). Without the
 // last, the upper halves of the registers would be lost between two
 // instructions of the blur.
+//
+// AVX-512 (the F and BW instructions, which the AVX-512 path is compiled
+// for) needs all that AVX2 needs, since its file may use AVX2 instructions
+// too, the AVX512F and AVX512BW bits of leaf 7 (EBX bits 16 and 30), and a
+// system that also saves the opmask registers, the upper halves of
+// registers 0 to 15 and registers 16 to 31 (XCR0 bits 5, 6 and 7).
 #ifndef VARNATHE_BLUR_X86_PROCESSOR_H
 #define VARNATHE_BLUR_X86_PROCESSOR_H
 
@@ -24,9 +30,12 @@ struct ProcessorAnswers {
 // The decision over the answers alone: no instruction, no state.
 bool answersAllowAvx2(const ProcessorAnswers& answers);
 
-// answersAllowAvx2 over this processor's answers, asked at the first call
-// and kept as a constant for the life of the process: each cpuid may trap
-// into a virtual machine's monitor.
+bool answersAllowAvx512(const ProcessorAnswers& answers);
+
+// The decisions over this processor's answers, asked at the first call of
+// either and kept as a constant for the life of the process: each cpuid
+// may trap into a virtual machine's monitor.
 bool processorRunsAvx2();
+bool processorRunsAvx512();
 
 #endif
