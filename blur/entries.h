@@ -20,7 +20,7 @@
 #endif
 
 // A realigning entry's arguments still lie on the caller's stack, aligned
-// to 4 bytes only; yet GCC may pass them on to the kernel with one aligned
+// to 4 bytes only; yet clang passes them on to the kernel with one aligned
 // 16-byte copy, as if they lay on the realigned stack (a fault when the
 // caller's stack is not 16-byte aligned). Taking each through a register
 // first makes every copy one word. Nothing to do elsewhere.

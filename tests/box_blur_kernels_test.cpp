@@ -468,16 +468,11 @@ TEST(IntegerReciprocal, DividesExactlyForEveryVectorWindowSize) {
     }
 }
 
-#if defined(__i386__) && !defined(__clang__)
+#if defined(__i386__)
 // The engine may call with the stack aligned to 4 bytes only, and the
 // plugin's code runs on that stack; each path, entered at every offset from
 // a 16-byte boundary, with 16-bit sums (radius 3) and 32-bit ones (200),
-// must still give the literal blur. The builds that can meet such a caller,
-// the Windows DLL and the 32-bit Linux library, are g++'s. Not clang's:
-// clang realigns the frame of a force_align_arg_pointer function but still
-// copies its incoming arguments with aligned vector moves, as if the
-// caller's stack were 16-byte aligned (its 32-bit Android build is, by that
-// platform's ABI).
+// must still give the literal blur.
 TEST(BoxBlurPaths, RunFromAStackAlignedToFourBytes) {
     std::mt19937 random(4);
     for (BlurPath path : runnablePaths()) {
