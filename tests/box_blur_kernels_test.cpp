@@ -8,6 +8,7 @@
 // each answer that forbids it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -248,15 +249,16 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     }
 }
 
-// Wider than the vertical pass takes a row at a time (4096 columns), with
-// every narrower tile width left over (4191 = 4096 + 64 + 16 + 8 + 4 + 3),
-// over several chunks of rows that the horizontal pass runs ahead of it
-// and a few rows left over (37 = 2 * 16 + 5): radius 17 reads ahead into
-// the next chunk, 128 past the last row.
+// Larger than a core's second-level cache (2^18 words), where the vertical
+// pass of 16-bit sums runs a row at a time, and wider than it takes so
+// (4096 columns), with every narrower tile width left over (4191 = 4096 +
+// 64 + 16 + 8 + 4 + 3), over several chunks of rows that the horizontal
+// pass runs ahead of it and a few rows left over (67 = 4 * 16 + 3): radius
+// 17 reads ahead into the next chunk, 128 past the last row.
 TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
     std::mt19937 random(4191);
     for (BlurPath path : runnablePaths()) {
-        Pixels start(4191, 37);
+        Pixels start(4191, 67);
         start.fill(random);
         for (int32_t radius : {1, 17, 128, 129}) {
             expectPathMatchesOracle(path, start, radius);
@@ -329,6 +331,65 @@ TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
                     << nameOf(path) << ", " << width << " x " << height << " at pitch " << pitch
                     << ", radius " << radius << ": first difference at column " << first % pitch
                     << " of row " << first / pitch;
+            }
+        }
+    }
+}
+
+// The vertical pass starts its widest tiles at the first column whose
+// words begin a vector, and leaves the columns before it to narrower lanes
+// and the scalar path: rows in one block from every word offset within 64
+// bytes, on a sprite that fits in the cache and on one larger than a
+// core's second-level cache (2^18 words, where the passes run together),
+// with 16-bit sums of each form of division and 32-bit sums (the larger
+// sprite at a few offsets and radius 10 only, which the timings run).
+TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
+    std::mt19937 random(64);
+    struct Shape {
+        int32_t width, height;
+        std::vector<int32_t> offsets, radii;
+    };
+    const Shape shapes[] = {
+        {45, 23, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {1, 8, 10, 101, 200}},
+        {1027, 259, {0, 1, 4, 7}, {10}},
+    };
+    for (const Shape& shape : shapes) {
+        const size_t words = static_cast<size_t>(shape.width) * shape.height;
+        // 16 spare words in front, and the block's start at a 64-byte boundary.
+        std::vector<uint32_t> block(words + 32);
+        const auto address = reinterpret_cast<uintptr_t>(block.data());
+        uint32_t* const aligned = block.data() + ((64 - address % 64) % 64) / sizeof(uint32_t);
+        for (int32_t offset : shape.offsets) {
+            std::vector<uint32_t> start(words);
+            for (uint32_t& word : start) {
+                word = static_cast<uint32_t>(random());
+            }
+            std::vector<uint32_t*> rows;
+            for (int32_t y = 0; y < shape.height; ++y) {
+                rows.push_back(aligned + offset + static_cast<size_t>(y) * shape.width);
+            }
+            // Radius 10 divides by the multiply-high alone, 8 with a shift,
+            // 101 with the top bit added back; 200 sums in 32 bits.
+            for (int32_t radius : shape.radii) {
+                std::vector<uint32_t> expected = start;
+                std::vector<uint32_t*> expectedRows;
+                for (int32_t y = 0; y < shape.height; ++y) {
+                    expectedRows.push_back(expected.data() + static_cast<size_t>(y) * shape.width);
+                }
+                literalBoxBlur(expectedRows.data(), shape.width, shape.height, radius);
+                for (BlurPath path : runnablePaths()) {
+                    std::copy(start.begin(), start.end(), aligned + offset);
+                    boxBlurOnPath(path, rows.data(), shape.width, shape.height, radius);
+                    size_t first = 0;
+                    while (first < words && aligned[offset + first] == expected[first]) {
+                        ++first;
+                    }
+                    EXPECT_EQ(first, words)
+                        << nameOf(path) << ", " << shape.width << " x " << shape.height
+                        << " from word " << offset << " past 64 bytes, radius " << radius
+                        << ": first difference at column " << first % shape.width << " of row "
+                        << first / shape.width;
+                }
             }
         }
     }

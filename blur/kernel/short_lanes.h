@@ -1,11 +1,13 @@
 // The box blur's sliding sums in 16-bit halves of 32-bit lanes, for windows
 // small enough that every window sum fits: n = 2r + 1 <=
-// maximumShortDivisor gives sums of at most 255 * 257 = 2^16 - 1. Each word
-// of a line is taken apart with one mask (blue and red, one per half) and
-// one shift (green and alpha), without shuffles, so two vectors carry the
-// three channels of a lane's line; the division is one 16-bit multiply-high
-// and a shift in every half (and an average for windows above 201,
-// blur/reciprocal.h). The alpha halves are summed too and dropped.
+// maximumShortDivisor gives sums of at most 255 * 257 = 2^16 - 1. In the
+// horizontal pass each word of a line is taken apart with one mask (blue
+// and red, one per half) and one shift (green and alpha), without shuffles,
+// so two vectors carry the three channels of a lane's line; the alpha
+// halves are summed too and dropped. The vertical pass spreads the words'
+// bytes into 16-bit lanes instead (spread_tiles.h). The division is one
+// 16-bit multiply-high, with a shift where the window needs one (and an
+// average for windows above 201, blur/reciprocal.h).
 //
 // The recurrence is the one of lanes.h. Its steps add and subtract modulo
 // 2^16 within each half; the window sums of blue, green and red never
@@ -13,8 +15,8 @@
 //
 // The horizontal pass runs through a ring of columns
 // (blurShortRowStripsInRing), the vertical pass a tile of columns at a time
-// (blurShortColumnTiles) or a row at a time across many tiles
-// (blurRowsAndColumnTiles, tiles_by_rows.h).
+// (blurShortColumnTiles) or, on sprites larger than the cache, a row at a
+// time across many tiles (blurRowsAndColumnTiles, tiles_by_rows.h).
 //
 // A ShortLanes type (the concepts are listed in lanes.h) supplies the
 // 16-bit operations over the lanes of ShortLanes::Wide, the 32-bit lane
@@ -29,7 +31,7 @@
 #include <cstdint>
 
 #include "blur/kernel/lanes.h"
-#include "blur/kernel/tiles_by_rows.h"
+#include "blur/kernel/spread_tiles.h"
 #include "blur/reciprocal.h"
 
 namespace {
@@ -61,19 +63,35 @@ HalfChannels<ShortLanes> timesFactor(HalfChannels<ShortLanes> a, int32_t factor)
     return {ShortLanes::times(a.blueAndRed, factor), ShortLanes::times(a.greenAndAlpha, factor)};
 }
 
-// Division of both halves by the window size: the ShortReciprocal's
-// multiplier and shift, in the form its addBack chooses.
-template <typename ShortLanes, bool addBack>
+// How a ShortReciprocal divides: the multiply-high alone where its shift
+// is 0 (exact for every sum up to 255 * n for the windows of 3 to 15, 21,
+// 29, 33 and 99), with a shift after it, or with the top bit of a 17-bit
+// multiplier added back first (addBack).
+enum class ShortQuotient { MultiplyHigh, Shifted, AddedBack };
+
+inline ShortQuotient shortQuotient(ShortReciprocal reciprocal) {
+    if (reciprocal.addBack) {
+        return ShortQuotient::AddedBack;
+    }
+    return reciprocal.shift == 0 ? ShortQuotient::MultiplyHigh : ShortQuotient::Shifted;
+}
+
+// Division of 16-bit lanes by the window size: the ShortReciprocal's
+// multiplier and shift, in the form `quotient` (shortQuotient of it).
+template <typename ShortLanes, ShortQuotient quotient>
 struct HalfDivision {
     typename ShortLanes::Divisor divisor;
 
     explicit HalfDivision(ShortReciprocal reciprocal) : divisor(ShortLanes::divisor(reciprocal)) {}
 
     typename ShortLanes::Vector divide(typename ShortLanes::Vector sum) const {
-        if (addBack) {
+        if constexpr (quotient == ShortQuotient::AddedBack) {
             return ShortLanes::divideAddingBack(sum, divisor);
+        } else if constexpr (quotient == ShortQuotient::Shifted) {
+            return ShortLanes::divide(sum, divisor);
+        } else {
+            return ShortLanes::multiplyHigh(sum, divisor);
         }
-        return ShortLanes::divide(sum, divisor);
     }
     HalfChannels<ShortLanes> operator()(HalfChannels<ShortLanes> sums) const {
         return {divide(sums.blueAndRed), divide(sums.greenAndAlpha)};
@@ -84,16 +102,6 @@ template <typename ShortLanes>
 typename ShortLanes::Wide::Vector joinHalves(HalfChannels<ShortLanes> means) {
     return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
 }
-
-// The sums of 16-bit halves for RowByRowTile (tiles_by_rows.h): two vectors
-// for a lane's three channels.
-template <typename ShortLanes>
-struct HalfForm {
-    using Wide = typename ShortLanes::Wide;
-    using Channels = HalfChannels<ShortLanes>;
-    static Channels split(typename Wide::Vector words) { return splitHalves<ShortLanes>(words); }
-    static typename Wide::Vector join(Channels means) { return joinHalves<ShortLanes>(means); }
-};
 
 // The horizontal pass without transposing the strip in memory: each block
 // of count columns of a strip's rows is transposed in registers as it is
@@ -276,11 +284,12 @@ int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t h
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on, a tile at a time; returns the first column left undone.
+// firstColumn on, a tile at a time (SpreadTile, spread_tiles.h); returns
+// the first column left undone.
 template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                              int32_t firstColumn, int32_t radius, const Division& divide) {
-    const RowByRowTile<HalfForm<ShortLanes>, groups, Division> tile{divide};
+    const SpreadTile<ShortLanes, groups, Division> tile{divide};
     constexpr int32_t tileWidth = groups * ShortLanes::Wide::count;
     const int32_t last = height - 1;
     int32_t x = firstColumn;

@@ -124,6 +124,17 @@ inline bool largerThanCache(int32_t width, int32_t height) {
     return static_cast<int64_t>(width) * height > cacheWords;
 }
 
+// Whether a sprite is larger than a core's second-level cache (1 MiB:
+// 2^18 words), so that the vertical pass of 16-bit sums gains by running a
+// row at a time with the horizontal pass (blurRowsAndColumnTiles): on a
+// sprite that stays in the cache between the passes, the two passes one
+// after the other do less work (no chunks of rows to switch between, the
+// sums of a tile in registers).
+inline bool largerThanSecondLevelCache(int32_t width, int32_t height) {
+    constexpr int64_t cacheWords = int64_t{1} << 18;
+    return static_cast<int64_t>(width) * height > cacheWords;
+}
+
 // The horizontal pass run just ahead of blurRowsAndColumnTiles: asked for
 // rows 0 .. end - 1, it blurs the rows not yet done through blurRows(from,
 // to), in chunks of `chunk` rows (a multiple of every strip's height, so
@@ -158,37 +169,38 @@ private:
 // first column whose vertical pass is left to the caller. The tiles' sums
 // take maximumTilesByRows x sizeof(Tile::Sums) of stack.
 template <typename Tile, typename BlurRows>
-int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
-                               const Tile& tile, const BlurRows& blurRows) {
+int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
+                               int32_t firstColumn, int32_t radius, const Tile& tile,
+                               const BlurRows& blurRows) {
     RowsAhead<BlurRows> rowsAhead(height, rowsAheadChunk, blurRows);
-    const int32_t tiles = atMost(width / Tile::width(), maximumTilesByRows);
+    const int32_t tiles = atMost((width - firstColumn) / Tile::width(), maximumTilesByRows);
     const int32_t last = height - 1;
     typename Tile::Sums sums[maximumTilesByRows];
 
     // Rows 0 .. min(r + 1, last), and the last row where r > last.
     rowsAhead(atMost(radius + 1, last) + 1);
     for (int32_t t = 0; t < tiles; ++t) {
-        tile.begin(rows, t * Tile::width(), height, radius, sums[t]);
+        tile.begin(rows, firstColumn + t * Tile::width(), height, radius, sums[t]);
     }
     for (int32_t i = 1; i < last; ++i) {
         const int32_t ahead = atMost(i + radius + 1, last);
         rowsAhead(ahead + 1);
-        uint32_t* row = rows[i];
-        const uint32_t* aheadRow = rows[ahead];
-        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)];
+        uint32_t* row = rows[i] + firstColumn;
+        const uint32_t* aheadRow = rows[ahead] + firstColumn;
+        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)] + firstColumn;
         for (int32_t t = 0; t < tiles; ++t) {
             const int32_t column = t * Tile::width();
             tile.step(row + column, aheadRow + column, leavingRow + column, sums[t]);
         }
     }
     if (last > 0) {
-        uint32_t* row = rows[last];
+        uint32_t* row = rows[last] + firstColumn;
         for (int32_t t = 0; t < tiles; ++t) {
             tile.end(row + t * Tile::width(), sums[t]);
         }
     }
     rowsAhead(height);
-    return tiles * Tile::width();
+    return firstColumn + tiles * Tile::width();
 }
 
 }  // namespace

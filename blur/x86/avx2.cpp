@@ -163,6 +163,37 @@ struct Avx2ShortLanes {
         return _mm256_srl_epi16(_mm256_avg_epu16(_mm256_mulhi_epu16(sum, by.multiplier), sum),
                                 by.shift);
     }
+    // The same for a shortReciprocal(n) of shift 0: the multiply-high alone.
+    static Vector multiplyHigh(Vector sum, const Divisor& by) {
+        return _mm256_mulhi_epu16(sum, by.multiplier);
+    }
+
+    // The bytes of words 0, 1, 4 and 5 (spreadLow) or 2, 3, 6 and 7
+    // (spreadHigh) in 16-bit lanes, in their order: each 128-bit half
+    // unpacks its own low or high words.
+    static Vector spreadLow(Vector words) {
+        return _mm256_unpacklo_epi8(words, _mm256_setzero_si256());
+    }
+    static Vector spreadHigh(Vector words) {
+        return _mm256_unpackhi_epi8(words, _mm256_setzero_si256());
+    }
+    // Entering minus leaving byte of blue, green and red, spread as
+    // spreadLow or spreadHigh, modulo 2^16, and 0 for alpha: the two bytes
+    // side by side, then one multiply-add of byte weights 1 and -1.
+    static Vector differenceWeights() { return _mm256_set1_epi64x(0x0000FF01FF01FF01ll); }
+    static Vector differenceLow(Vector entering, Vector leaving) {
+        return _mm256_maddubs_epi16(_mm256_unpacklo_epi8(entering, leaving), differenceWeights());
+    }
+    static Vector differenceHigh(Vector entering, Vector leaving) {
+        return _mm256_maddubs_epi16(_mm256_unpackhi_epi8(entering, leaving), differenceWeights());
+    }
+    // The words whose bytes are the 16-bit lanes (each at most 255) of
+    // spreadLow and spreadHigh.
+    static Vector pack(Vector low, Vector high) { return _mm256_packus_epi16(low, high); }
+    // Every alpha lane of spread sums set to value.
+    static Vector withAlpha(Vector sums, int32_t value) {
+        return _mm256_blend_epi16(sums, broadcast(value), 0x88);
+    }
 };
 
 // On a sprite that fits in the cache, streaming whole lines counts for

@@ -130,6 +130,34 @@ struct Sse2ShortLanes {
     static Vector divideAddingBack(Vector sum, const Divisor& by) {
         return _mm_srl_epi16(_mm_avg_epu16(_mm_mulhi_epu16(sum, by.multiplier), sum), by.shift);
     }
+    // The same for a shortReciprocal(n) of shift 0: the multiply-high alone.
+    static Vector multiplyHigh(Vector sum, const Divisor& by) {
+        return _mm_mulhi_epu16(sum, by.multiplier);
+    }
+
+    // The bytes of words 0 and 1 (spreadLow) or 2 and 3 (spreadHigh) in
+    // 16-bit lanes, in their order.
+    static Vector spreadLow(Vector words) { return _mm_unpacklo_epi8(words, _mm_setzero_si128()); }
+    static Vector spreadHigh(Vector words) { return _mm_unpackhi_epi8(words, _mm_setzero_si128()); }
+    // Entering minus leaving byte of blue, green and red, spread as
+    // spreadLow or spreadHigh, modulo 2^16, and 0 for alpha (SSE2 has no
+    // multiply-add of bytes: the alpha bytes are masked off first).
+    static Vector colours(Vector words) { return _mm_and_si128(words, _mm_set1_epi32(0x00FFFFFF)); }
+    static Vector differenceLow(Vector entering, Vector leaving) {
+        return _mm_sub_epi16(spreadLow(colours(entering)), spreadLow(colours(leaving)));
+    }
+    static Vector differenceHigh(Vector entering, Vector leaving) {
+        return _mm_sub_epi16(spreadHigh(colours(entering)), spreadHigh(colours(leaving)));
+    }
+    // The words whose bytes are the 16-bit lanes (each at most 255) of
+    // spreadLow and spreadHigh.
+    static Vector pack(Vector low, Vector high) { return _mm_packus_epi16(low, high); }
+    // Every alpha lane of spread sums set to value.
+    static Vector withAlpha(Vector sums, int32_t value) {
+        const Vector alphaLanes = _mm_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+        return _mm_or_si128(_mm_andnot_si128(alphaLanes, sums),
+                            _mm_and_si128(alphaLanes, broadcast(value)));
+    }
 };
 
 }  // namespace
