@@ -249,16 +249,12 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     }
 }
 
-// Larger than a core's second-level cache (2^18 words), where the vertical
-// pass of 16-bit sums runs a row at a time, and wider than it takes so
-// (4096 columns), with every narrower tile width left over (4191 = 4096 +
-// 64 + 16 + 8 + 4 + 3), over several chunks of rows that the horizontal
-// pass runs ahead of it and a few rows left over (67 = 4 * 16 + 3): radius
-// 17 reads ahead into the next chunk, 128 past the last row.
+// Wide sprites, with every narrower tile width left over (4191 = 4096 + 64
+// + 16 + 8 + 4 + 3) and a few rows left over the strips (37 = 2 * 16 + 5).
 TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
     std::mt19937 random(4191);
     for (BlurPath path : runnablePaths()) {
-        Pixels start(4191, 67);
+        Pixels start(4191, 37);
         start.fill(random);
         for (int32_t radius : {1, 17, 128, 129}) {
             expectPathMatchesOracle(path, start, radius);
@@ -266,10 +262,12 @@ TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
     }
 }
 
-// A sprite of more than 2^22 words (16 MiB), on which the radii above 128
-// also run the vertical pass a row at a time, wider than the 4096 columns
-// it takes so: too large for the literal blur, so every other path is held
-// to the scalar path, which the tests above hold to the literal blur. The
+// A sprite of more than 2^22 words (16 MiB), on which the vertical pass
+// runs a row at a time with the horizontal pass just ahead of it, over
+// several chunks of rows (radius 17 reads ahead into the next chunk, 128
+// past the last row of a chunk), wider than the 4096 columns it takes so:
+// too large for the literal blur, so every other path is held to the
+// scalar path, which the tests above hold to the literal blur. The
 // rows alone and then the columns alone (as the timings run each pass)
 // give the same words as both together, where the rows run just ahead of
 // the columns.
@@ -277,7 +275,7 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
     std::mt19937 random(4100);
     Pixels start(4100, 1025);
     start.fill(random);
-    for (int32_t radius : {17, 129, 1000}) {
+    for (int32_t radius : {1, 17, 128, 129, 1000}) {
         Pixels expected = start;
         boxBlurOnPath(BlurPath::Scalar, expected.rows.data(), expected.width, expected.height,
                       radius);
@@ -339,10 +337,9 @@ TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
 // The vertical pass starts its widest tiles at the first column whose
 // words begin a vector, and leaves the columns before it to narrower lanes
 // and the scalar path: rows in one block from every word offset within 64
-// bytes, on a sprite that fits in the cache and on one larger than a
-// core's second-level cache (2^18 words, where the passes run together),
-// with 16-bit sums of each form of division and 32-bit sums (the larger
-// sprite at a few offsets and radius 10 only, which the timings run).
+// bytes, with 16-bit sums of each form of division and 32-bit sums; and a
+// few offsets on a sprite of more than 2^22 words (where the passes run
+// together), held to the scalar path as below.
 TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
     std::mt19937 random(64);
     struct Shape {
@@ -351,7 +348,7 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
     };
     const Shape shapes[] = {
         {45, 23, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {1, 8, 10, 101, 200}},
-        {1027, 259, {0, 1, 4, 7}, {10}},
+        {4100, 1025, {1, 4}, {10, 129}},
     };
     for (const Shape& shape : shapes) {
         const size_t words = static_cast<size_t>(shape.width) * shape.height;
@@ -376,7 +373,12 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
                 for (int32_t y = 0; y < shape.height; ++y) {
                     expectedRows.push_back(expected.data() + static_cast<size_t>(y) * shape.width);
                 }
-                literalBoxBlur(expectedRows.data(), shape.width, shape.height, radius);
+                if (shape.width > 45) {
+                    boxBlurOnPath(BlurPath::Scalar, expectedRows.data(), shape.width, shape.height,
+                                  radius);
+                } else {
+                    literalBoxBlur(expectedRows.data(), shape.width, shape.height, radius);
+                }
                 for (BlurPath path : runnablePaths()) {
                     std::copy(start.begin(), start.end(), aligned + offset);
                     boxBlurOnPath(path, rows.data(), shape.width, shape.height, radius);

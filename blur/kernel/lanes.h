@@ -243,7 +243,9 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
                     aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
                 const Channels leaving =
                     leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
-                sums[g] = sums[g] + result - before + (ahead - leaving);
+                // The mean joins last, so that only one addition stands
+                // between one step's division and the next.
+                sums[g] = (sums[g] - before + (ahead - leaving)) + result;
             }
         }
         for (int g = 0; g < groups; ++g) {

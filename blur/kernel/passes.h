@@ -243,7 +243,7 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
         const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
         int32_t done = lead;
-        if (largerThanSecondLevelCache(width, height)) {
+        if (largerThanCache(width, height)) {
             const SpreadTile<ShortLanes, Set::tileGroups(), decltype(divide)> tile{divide};
             done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
         } else {

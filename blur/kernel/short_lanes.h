@@ -228,7 +228,9 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                 ring[g][i & mask] = joinHalves(result);
                 // At i = last this reads the result just written; the sum
                 // is not used again.
-                sums[g] = sums[g] + result - before + (column(g, ahead) - column(g, leaving));
+                // The mean joins last, so that only one addition stands
+                // between one step's division and the next.
+                sums[g] = (sums[g] - before + (column(g, ahead) - column(g, leaving))) + result;
             }
         }
         for (int g = 0; g < groups; ++g) {

@@ -99,7 +99,9 @@ struct SpreadTile {
         }
     }
 
-    // Step i, 0 < i < last, as RowByRowTile's.
+    // Step i, 0 < i < last, as RowByRowTile's. The means join the sums
+    // last, so that only one addition stands between one step's division
+    // and the next.
     void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
               Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
@@ -111,13 +113,15 @@ struct SpreadTile {
             const typename Lanes::Vector ahead = words(aheadRow, g);
             const typename Lanes::Vector leaving = words(leavingRow, g);
             sums.low[g] = ShortLanes::add(
-                sums.low[g],
-                ShortLanes::add(ShortLanes::subtract(low, ShortLanes::spreadLow(leaving)),
-                                ShortLanes::differenceLow(ahead, before)));
+                ShortLanes::subtract(
+                    ShortLanes::add(sums.low[g], ShortLanes::differenceLow(ahead, before)),
+                    ShortLanes::spreadLow(leaving)),
+                low);
             sums.high[g] = ShortLanes::add(
-                sums.high[g],
-                ShortLanes::add(ShortLanes::subtract(high, ShortLanes::spreadHigh(leaving)),
-                                ShortLanes::differenceHigh(ahead, before)));
+                ShortLanes::subtract(
+                    ShortLanes::add(sums.high[g], ShortLanes::differenceHigh(ahead, before)),
+                    ShortLanes::spreadHigh(leaving)),
+                high);
         }
     }
 

@@ -102,7 +102,7 @@ struct RowByRowTile {
             const Channels result = divide(sums.total[g]);
             store(row, g, result);
             sums.total[g] =
-                sums.total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
+                (sums.total[g] - before + (words(aheadRow, g) - words(leavingRow, g))) + result;
         }
     }
 
@@ -116,22 +116,14 @@ struct RowByRowTile {
 };
 
 // Whether a sprite is larger than the last-level caches of the processors
-// the engine runs on (16 MiB: 2^22 words), so that a vertical pass that
-// rereads rows it could have kept (RowByRowTile of 32-bit sums) still gains
-// by running with the horizontal pass.
+// the engine runs on (16 MiB: 2^22 words), so that the vertical pass gains
+// by running a row at a time with the horizontal pass: on a sprite that
+// stays in the cache between the passes, the two passes one after the
+// other do less work (no chunks of rows to switch between, a tile's sums
+// in registers), and a vertical pass that rereads rows it could have kept
+// (RowByRowTile of 32-bit sums) costs more still.
 inline bool largerThanCache(int32_t width, int32_t height) {
     constexpr int64_t cacheWords = int64_t{1} << 22;
-    return static_cast<int64_t>(width) * height > cacheWords;
-}
-
-// Whether a sprite is larger than a core's second-level cache (1 MiB:
-// 2^18 words), so that the vertical pass of 16-bit sums gains by running a
-// row at a time with the horizontal pass (blurRowsAndColumnTiles): on a
-// sprite that stays in the cache between the passes, the two passes one
-// after the other do less work (no chunks of rows to switch between, the
-// sums of a tile in registers).
-inline bool largerThanSecondLevelCache(int32_t width, int32_t height) {
-    constexpr int64_t cacheWords = int64_t{1} << 18;
     return static_cast<int64_t>(width) * height > cacheWords;
 }
 

@@ -198,9 +198,12 @@ struct Avx2ShortLanes {
 
 // On a sprite that fits in the cache, streaming whole lines counts for
 // less than the spills of eight groups of 32-bit sums: tiles of four
-// groups (32 columns) there.
+// groups (32 columns) there. The tiles of 16-bit sums run four groups side
+// by side too: at the smallest radii a step reads the row written one step
+// before, and the other groups' steps cover the wait for that store.
 struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
     static constexpr int cachedTileGroups() { return 4; }
+    static constexpr int shortColumnGroups() { return 4; }
 };
 
 }  // namespace
