@@ -19,6 +19,20 @@
 #define VARNATHE_REALIGN_STACK
 #endif
 
+// A realigned entry's own arguments still lie where the caller put them,
+// perhaps 4 bytes past a 16-byte boundary, and a compiler may read
+// neighbouring ones as one 16-byte block with an aligned load all the same
+// (clang does, for the four words of rows, width, height and radius). The
+// entries take each argument through a register of its own, which keeps
+// every read of them to its own 4 bytes.
+template <typename Value>
+inline Value entryArgument(Value value) {
+#if defined(__i386__)
+    __asm__("" : "+r"(value));
+#endif
+    return value;
+}
+
 void scalarBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                    BlurPasses passes);
 

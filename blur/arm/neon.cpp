@@ -87,28 +87,13 @@ struct NeonLanes {
     }
 };
 
-// The lanes of NeonLanes with each 32-bit lane split in two 16-bit halves:
-// one vector holds blue and red, another green and alpha, of four lines.
+// The lanes of NeonLanes in 16-bit lanes: the four channels of each of
+// four words spread over two vectors (spread_tiles.h).
 struct NeonShortLanes {
     using Wide = NeonLanes;
     using Vector = uint16x8_t;
 
-    // Blue in the low and red in the high half of each lane; green in the
-    // low and alpha in the high half.
-    static Vector blueAndRed(Wide::Vector words) {
-        return vreinterpretq_u16_u32(vandq_u32(words, vdupq_n_u32(0x00FF00FF)));
-    }
-    static Vector greenAndAlpha(Wide::Vector words) {
-        return vshrq_n_u16(vreinterpretq_u16_u32(words), 8);
-    }
-    // Opaque words from blue and red means of at most 255 and green means
-    // of at most 255 (the alpha halves' values are dropped).
-    static Wide::Vector join(Vector blueAndRed, Vector greenAndAlpha) {
-        const Vector halves = vorrq_u16(blueAndRed, vshlq_n_u16(greenAndAlpha, 8));
-        return vorrq_u32(vreinterpretq_u32_u16(halves), vdupq_n_u32(0xFF000000u));
-    }
-
-    // Each half modulo 2^16.
+    // Each lane modulo 2^16.
     static Vector add(Vector a, Vector b) { return vaddq_u16(a, b); }
     static Vector subtract(Vector a, Vector b) { return vsubq_u16(a, b); }
     static Vector times(Vector halves, int32_t factor) {

@@ -251,6 +251,9 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
         }
         done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups()>(rows, width, height, done,
                                                                           radius, divide);
+        if constexpr (Set::shortColumnGroups() > 2) {
+            done = blurShortColumnTiles<ShortLanes, 2>(rows, width, height, done, radius, divide);
+        }
         done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
         int32_t leadDone = 0;
         if constexpr (hasLanes<Narrow>()) {

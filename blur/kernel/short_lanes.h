@@ -1,17 +1,14 @@
-// The box blur's sliding sums in 16-bit halves of 32-bit lanes, for windows
-// small enough that every window sum fits: n = 2r + 1 <=
-// maximumShortDivisor gives sums of at most 255 * 257 = 2^16 - 1. In the
-// horizontal pass each word of a line is taken apart with one mask (blue
-// and red, one per half) and one shift (green and alpha), without shuffles,
-// so two vectors carry the three channels of a lane's line; the alpha
-// halves are summed too and dropped. The vertical pass spreads the words'
-// bytes into 16-bit lanes instead (spread_tiles.h). The division is one
-// 16-bit multiply-high, with a shift where the window needs one (and an
-// average for windows above 201, blur/reciprocal.h).
+// The box blur's sliding sums in 16-bit lanes, one per channel of each
+// word (SpreadChannels, spread_tiles.h), for windows small enough that
+// every window sum fits: n = 2r + 1 <= maximumShortDivisor gives sums of
+// at most 255 * 257 = 2^16 - 1. The division is one 16-bit multiply-high,
+// with a shift where the window needs one (and an average for windows
+// above 201, blur/reciprocal.h). The alpha sums are held at 255 * n, so
+// that the means pack into opaque words (spread_tiles.h).
 //
 // The recurrence is the one of lanes.h. Its steps add and subtract modulo
-// 2^16 within each half; the window sums of blue, green and red never
-// leave 0 .. 2^16 - 1, so every sum that is divided is exact.
+// 2^16 within each lane; the window sums never leave 0 .. 2^16 - 1, so
+// every sum that is divided is exact.
 //
 // The horizontal pass runs through a ring of columns
 // (blurShortRowStripsInRing), the vertical pass a tile of columns at a time
@@ -35,33 +32,6 @@
 #include "blur/reciprocal.h"
 
 namespace {
-
-template <typename ShortLanes>
-struct HalfChannels {
-    typename ShortLanes::Vector blueAndRed, greenAndAlpha;
-};
-
-template <typename ShortLanes>
-HalfChannels<ShortLanes> splitHalves(typename ShortLanes::Wide::Vector words) {
-    return {ShortLanes::blueAndRed(words), ShortLanes::greenAndAlpha(words)};
-}
-
-template <typename ShortLanes>
-HalfChannels<ShortLanes> operator+(HalfChannels<ShortLanes> a, HalfChannels<ShortLanes> b) {
-    return {ShortLanes::add(a.blueAndRed, b.blueAndRed),
-            ShortLanes::add(a.greenAndAlpha, b.greenAndAlpha)};
-}
-
-template <typename ShortLanes>
-HalfChannels<ShortLanes> operator-(HalfChannels<ShortLanes> a, HalfChannels<ShortLanes> b) {
-    return {ShortLanes::subtract(a.blueAndRed, b.blueAndRed),
-            ShortLanes::subtract(a.greenAndAlpha, b.greenAndAlpha)};
-}
-
-template <typename ShortLanes>
-HalfChannels<ShortLanes> timesFactor(HalfChannels<ShortLanes> a, int32_t factor) {
-    return {ShortLanes::times(a.blueAndRed, factor), ShortLanes::times(a.greenAndAlpha, factor)};
-}
 
 // How a ShortReciprocal divides: the multiply-high alone where its shift
 // is 0 (exact for every sum up to 255 * n for the windows of 3 to 15, 21,
@@ -93,15 +63,10 @@ struct HalfDivision {
             return ShortLanes::multiplyHigh(sum, divisor);
         }
     }
-    HalfChannels<ShortLanes> operator()(HalfChannels<ShortLanes> sums) const {
-        return {divide(sums.blueAndRed), divide(sums.greenAndAlpha)};
+    SpreadChannels<ShortLanes> operator()(SpreadChannels<ShortLanes> sums) const {
+        return {divide(sums.low), divide(sums.high)};
     }
 };
-
-template <typename ShortLanes>
-typename ShortLanes::Wide::Vector joinHalves(HalfChannels<ShortLanes> means) {
-    return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
-}
 
 // The horizontal pass without transposing the strip in memory: each block
 // of count columns of a strip's rows is transposed in registers as it is
@@ -129,7 +94,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                           const Division& divide) {
     using Lanes = typename ShortLanes::Wide;
     using Vector = typename Lanes::Vector;
-    using Channels = HalfChannels<ShortLanes>;
+    using Channels = SpreadChannels<ShortLanes>;
     constexpr int32_t count = Lanes::count;
     constexpr int32_t mask = ringSize - 1;
     static_assert((ringSize & mask) == 0 && ringSize % count == 0, "a ring of whole blocks");
@@ -185,9 +150,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             }
         }
     };
-    const auto column = [&](int g, int32_t i) {
-        return splitHalves<ShortLanes>(ring[g][i & mask]);
-    };
+    const auto column = [&](int g, int32_t i) { return spread<ShortLanes>(ring[g][i & mask]); };
 
     // T(0) and p[0], then T(1), as in blurLines (lanes.h).
     const int32_t reach = atMost(radius, last);
@@ -203,9 +166,12 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         if (radius > reach) {
             total[g] = total[g] + timesFactor(column(g, last), radius - reach);
         }
+        total[g] = withAlpha(total[g], opaqueSum(radius));
         const Channels result = divide(total[g]);
-        ring[g][0] = joinHalves(result);
-        total[g] = total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead);
+        ring[g][0] = pack(result);
+        total[g] = withAlpha(
+            total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead),
+            opaqueSum(radius));
     }
     storeUpTo(1);
     // The steps run in stretches that end where a block does: each stretch
@@ -223,14 +189,15 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             const int32_t ahead = atMost(i + radius + 1, last);
             const int32_t leaving = atLeast(i - radius, 0);
             for (int g = 0; g < groups; ++g) {
-                const Channels before = column(g, i);
+                const Vector before = ring[g][i & mask];
                 const Channels result = divide(sums[g]);
-                ring[g][i & mask] = joinHalves(result);
+                ring[g][i & mask] = pack(result);
                 // At i = last this reads the result just written; the sum
-                // is not used again.
-                // The mean joins last, so that only one addition stands
-                // between one step's division and the next.
-                sums[g] = (sums[g] - before + (column(g, ahead) - column(g, leaving))) + result;
+                // is not used again. The mean joins last, so that only one
+                // addition stands between one step's division and the next.
+                sums[g] = (sums[g] + difference<ShortLanes>(ring[g][ahead & mask], before) -
+                           column(g, leaving)) +
+                          result;
             }
         }
         for (int g = 0; g < groups; ++g) {

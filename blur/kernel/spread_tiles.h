@@ -1,9 +1,9 @@
-// The vertical pass of 16-bit sums with every channel of a pixel spread
-// into a 16-bit lane of its own (blue, green, red, alpha, then the next
-// pixel's), two vectors for the words of one vector: SpreadTile, the Tile
-// of lanes.h's table, which blurShortColumnTiles (short_lanes.h) runs a
-// tile at a time and blurRowsAndColumnTiles (tiles_by_rows.h) a row at a
-// time.
+// 16-bit sums with every channel of a pixel spread into a 16-bit lane of
+// its own (blue, green, red, alpha, then the next pixel's), two vectors for
+// the words of one vector (SpreadChannels), as both passes of 16-bit sums
+// keep them; and the vertical pass over them: SpreadTile, the Tile of
+// lanes.h's table, which blurShortColumnTiles (short_lanes.h) runs a tile
+// at a time and blurRowsAndColumnTiles (tiles_by_rows.h) a row at a time.
 //
 // A step of the recurrence of lanes.h,
 //   T(i+1) = T(i) + (p[i] - p[max(0, i - r)]) + (o[min(i + r + 1, last)] - o[i]),
@@ -29,21 +29,73 @@
 
 namespace {
 
+// The words of one vector spread: low holds the first half of its pixels
+// as ShortLanes::spreadLow spreads them, high the second half.
+template <typename ShortLanes>
+struct SpreadChannels {
+    typename ShortLanes::Vector low, high;
+};
+
+template <typename ShortLanes>
+SpreadChannels<ShortLanes> spread(typename ShortLanes::Wide::Vector words) {
+    return {ShortLanes::spreadLow(words), ShortLanes::spreadHigh(words)};
+}
+
+// Entering minus leaving word, blue, green and red, and 0 for alpha.
+template <typename ShortLanes>
+SpreadChannels<ShortLanes> difference(typename ShortLanes::Wide::Vector entering,
+                                      typename ShortLanes::Wide::Vector leaving) {
+    return {ShortLanes::differenceLow(entering, leaving),
+            ShortLanes::differenceHigh(entering, leaving)};
+}
+
+// The words of means of at most 255.
+template <typename ShortLanes>
+typename ShortLanes::Wide::Vector pack(SpreadChannels<ShortLanes> means) {
+    return ShortLanes::pack(means.low, means.high);
+}
+
+template <typename ShortLanes>
+SpreadChannels<ShortLanes> withAlpha(SpreadChannels<ShortLanes> sums, int32_t value) {
+    return {ShortLanes::withAlpha(sums.low, value), ShortLanes::withAlpha(sums.high, value)};
+}
+
+template <typename ShortLanes>
+SpreadChannels<ShortLanes> operator+(SpreadChannels<ShortLanes> a, SpreadChannels<ShortLanes> b) {
+    return {ShortLanes::add(a.low, b.low), ShortLanes::add(a.high, b.high)};
+}
+
+template <typename ShortLanes>
+SpreadChannels<ShortLanes> operator-(SpreadChannels<ShortLanes> a, SpreadChannels<ShortLanes> b) {
+    return {ShortLanes::subtract(a.low, b.low), ShortLanes::subtract(a.high, b.high)};
+}
+
+template <typename ShortLanes>
+SpreadChannels<ShortLanes> timesFactor(SpreadChannels<ShortLanes> a, int32_t factor) {
+    return {ShortLanes::times(a.low, factor), ShortLanes::times(a.high, factor)};
+}
+
+// The alpha sum of a window of opaque words.
+inline int32_t opaqueSum(int32_t radius) {
+    return 255 * (2 * radius + 1);
+}
+
 template <typename ShortLanes, int groups, typename Division>
 struct SpreadTile {
     using Lanes = typename ShortLanes::Wide;
-    using Vector = typename ShortLanes::Vector;
+    using Channels = SpreadChannels<ShortLanes>;
     static constexpr int32_t width() { return groups * Lanes::count; }
-    // low[g] holds the first half of group g's pixels as ShortLanes spreads
-    // them, high[g] the second half.
     struct Sums {
-        Vector low[groups], high[groups];
+        Channels total[groups];
     };
 
     const Division& divide;
 
     static typename Lanes::Vector words(const uint32_t* at, int g) {
         return Lanes::load(at + static_cast<ptrdiff_t>(g) * Lanes::count);
+    }
+    static void store(uint32_t* at, int g, Channels means) {
+        Lanes::store(at + static_cast<ptrdiff_t>(g) * Lanes::count, pack(means));
     }
 
     // T(0), the result at row 0, then T(1), as RowByRowTile (tiles_by_rows.h)
@@ -52,50 +104,31 @@ struct SpreadTile {
                Sums& sums) const {
         const int32_t last = height - 1;
         const int32_t reach = atMost(radius, last);
-        const int32_t opaqueSum = 255 * (2 * radius + 1);
-        Vector firstLow[groups], firstHigh[groups], rightLow[groups], rightHigh[groups];
+        Channels first[groups], right[groups];
         const uint32_t* top = rows[0] + column;
         for (int g = 0; g < groups; ++g) {
-            firstLow[g] = ShortLanes::spreadLow(words(top, g));
-            firstHigh[g] = ShortLanes::spreadHigh(words(top, g));
-            rightLow[g] = firstLow[g];
-            rightHigh[g] = firstHigh[g];
+            first[g] = spread<ShortLanes>(words(top, g));
+            right[g] = first[g];
         }
         for (int32_t i = 1; i <= reach; ++i) {
             const uint32_t* row = rows[i] + column;
             for (int g = 0; g < groups; ++g) {
-                rightLow[g] = ShortLanes::add(rightLow[g], ShortLanes::spreadLow(words(row, g)));
-                rightHigh[g] = ShortLanes::add(rightHigh[g], ShortLanes::spreadHigh(words(row, g)));
+                right[g] = right[g] + spread<ShortLanes>(words(row, g));
             }
         }
         const uint32_t* bottom = rows[last] + column;
         uint32_t* row = rows[0] + column;
         const uint32_t* aheadRow = rows[atMost(radius + 1, last)] + column;
         for (int g = 0; g < groups; ++g) {
-            rightLow[g] = ShortLanes::add(
-                rightLow[g],
-                ShortLanes::times(ShortLanes::spreadLow(words(bottom, g)), radius - reach));
-            rightHigh[g] = ShortLanes::add(
-                rightHigh[g],
-                ShortLanes::times(ShortLanes::spreadHigh(words(bottom, g)), radius - reach));
-            const Vector low = divide.divide(ShortLanes::withAlpha(
-                ShortLanes::add(ShortLanes::times(firstLow[g], radius), rightLow[g]), opaqueSum));
-            const Vector high = divide.divide(ShortLanes::withAlpha(
-                ShortLanes::add(ShortLanes::times(firstHigh[g], radius), rightHigh[g]), opaqueSum));
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * Lanes::count,
-                         ShortLanes::pack(low, high));
+            right[g] = right[g] + timesFactor(spread<ShortLanes>(words(bottom, g)), radius - reach);
+            const Channels result =
+                divide(withAlpha(timesFactor(first[g], radius) + right[g], opaqueSum(radius)));
+            store(row, g, result);
             // T(1) = r * p[0] + right - o[0] + o[min(r + 1, last)]
-            const typename Lanes::Vector ahead = words(aheadRow, g);
-            sums.low[g] = ShortLanes::withAlpha(
-                ShortLanes::add(ShortLanes::times(low, radius),
-                                ShortLanes::add(ShortLanes::subtract(rightLow[g], firstLow[g]),
-                                                ShortLanes::spreadLow(ahead))),
-                opaqueSum);
-            sums.high[g] = ShortLanes::withAlpha(
-                ShortLanes::add(ShortLanes::times(high, radius),
-                                ShortLanes::add(ShortLanes::subtract(rightHigh[g], firstHigh[g]),
-                                                ShortLanes::spreadHigh(ahead))),
-                opaqueSum);
+            sums.total[g] =
+                withAlpha(timesFactor(result, radius) +
+                              (right[g] - first[g] + spread<ShortLanes>(words(aheadRow, g))),
+                          opaqueSum(radius));
         }
     }
 
@@ -106,30 +139,18 @@ struct SpreadTile {
               Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
             const typename Lanes::Vector before = words(row, g);
-            const Vector low = divide.divide(sums.low[g]);
-            const Vector high = divide.divide(sums.high[g]);
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * Lanes::count,
-                         ShortLanes::pack(low, high));
-            const typename Lanes::Vector ahead = words(aheadRow, g);
-            const typename Lanes::Vector leaving = words(leavingRow, g);
-            sums.low[g] = ShortLanes::add(
-                ShortLanes::subtract(
-                    ShortLanes::add(sums.low[g], ShortLanes::differenceLow(ahead, before)),
-                    ShortLanes::spreadLow(leaving)),
-                low);
-            sums.high[g] = ShortLanes::add(
-                ShortLanes::subtract(
-                    ShortLanes::add(sums.high[g], ShortLanes::differenceHigh(ahead, before)),
-                    ShortLanes::spreadHigh(leaving)),
-                high);
+            const Channels result = divide(sums.total[g]);
+            store(row, g, result);
+            sums.total[g] = (sums.total[g] + difference<ShortLanes>(words(aheadRow, g), before) -
+                             spread<ShortLanes>(words(leavingRow, g))) +
+                            result;
         }
     }
 
     // The result at the last row, for a height above 1.
     void end(uint32_t* row, const Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
-            Lanes::store(row + static_cast<ptrdiff_t>(g) * Lanes::count,
-                         ShortLanes::pack(divide.divide(sums.low[g]), divide.divide(sums.high[g])));
+            store(row, g, divide(sums.total[g]));
         }
     }
 };

@@ -23,8 +23,9 @@
 // Each piece takes the pointers to the rows it reads and writes once for
 // all groups: a store through a vector may alias the row table, so the
 // table would be read again after every store otherwise. Its Form (lanes.h)
-// says how the sums are kept (ChannelForm: 32 bits per channel; HalfForm in
-// short_lanes.h: 16-bit halves) and its Division divides them.
+// says how the sums are kept (ChannelForm: 32 bits per channel) and its
+// Division divides them. SpreadTile (spread_tiles.h) is the same Tile for
+// 16-bit sums.
 #ifndef VARNATHE_BLUR_KERNEL_TILES_BY_ROWS_H
 #define VARNATHE_BLUR_KERNEL_TILES_BY_ROWS_H
 

@@ -116,8 +116,8 @@ struct Avx2Lanes {
     }
 };
 
-// The lanes of Avx2Lanes with each 32-bit lane split in two 16-bit halves:
-// one vector holds blue and red, another green and alpha, of eight lines.
+// The lanes of Avx2Lanes in 16-bit lanes: the four channels of each of
+// eight words spread over two vectors (spread_tiles.h).
 struct Avx2ShortLanes {
     using Wide = Avx2Lanes;
     using Vector = __m256i;
@@ -126,21 +126,7 @@ struct Avx2ShortLanes {
         return _mm256_set1_epi16(static_cast<int16_t>(value));
     }
 
-    // Blue in the low and red in the high half of each lane; green in the
-    // low and alpha in the high half.
-    static Vector blueAndRed(Vector words) {
-        return _mm256_and_si256(words, _mm256_set1_epi32(0x00FF00FF));
-    }
-    static Vector greenAndAlpha(Vector words) { return _mm256_srli_epi16(words, 8); }
-    // Opaque words from blue and red means of at most 255 and green means
-    // of at most 255 (the alpha halves' values are dropped).
-    static Vector join(Vector blueAndRed, Vector greenAndAlpha) {
-        const Vector alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        return _mm256_or_si256(_mm256_or_si256(blueAndRed, _mm256_slli_epi16(greenAndAlpha, 8)),
-                               alpha);
-    }
-
-    // Each half modulo 2^16.
+    // Each lane modulo 2^16.
     static Vector add(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
     static Vector subtract(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
     static Vector times(Vector halves, int32_t factor) {
@@ -210,5 +196,6 @@ struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
 
 void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  BlurPasses passes) {
-    blurPasses<Avx2Set>(rows, width, height, radius, passes);
+    blurPasses<Avx2Set>(entryArgument(rows), entryArgument(width), entryArgument(height),
+                        entryArgument(radius), entryArgument(passes));
 }

@@ -18,5 +18,6 @@ struct Sse2Set : LaneSet<Sse2Lanes, Sse2ShortLanes> {
 
 void sse2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  BlurPasses passes) {
-    blurPasses<Sse2Set>(rows, width, height, radius, passes);
+    blurPasses<Sse2Set>(entryArgument(rows), entryArgument(width), entryArgument(height),
+                        entryArgument(radius), entryArgument(passes));
 }
