@@ -348,6 +348,9 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
     };
     const Shape shapes[] = {
         {45, 23, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {1, 8, 10, 101, 200}},
+        // Rows 1200 bytes apart, every other one 16 bytes off the first, at
+        // the largest radius each ring of the horizontal pass holds.
+        {300, 17, {1, 4, 7}, {120, 121, 124, 125}},
         {4100, 1025, {1, 4}, {10, 129}},
     };
     for (const Shape& shape : shapes) {
@@ -373,7 +376,7 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
                 for (int32_t y = 0; y < shape.height; ++y) {
                     expectedRows.push_back(expected.data() + static_cast<size_t>(y) * shape.width);
                 }
-                if (shape.width > 45) {
+                if (shape.width > 300) {
                     boxBlurOnPath(BlurPath::Scalar, expectedRows.data(), shape.width, shape.height,
                                   radius);
                 } else {
