@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
         drawCells(points, cellsWidth + gap, sprite, point);
         writePicture(folder + "/blur-point.png", points);
 
-        engine.room.sprites[frameSprite] = readSpritePng(TypedPath(std::string(argv[2])), "frame", "frame");
+        engine.room.sprites[frameSprite] =
+            readSpritePng(TypedPath(std::string(argv[2])), "frame", "frame");
         const Picture before = pictureOf(*engine.room.sprites.at(frameSprite));
         script.DrawBoxBlur(frameSprite, frameRadius);
         const Picture after = pictureOf(*engine.room.sprites.at(frameSprite));
