@@ -8,6 +8,7 @@
 // answers for each answer that forbids them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -264,11 +265,8 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     }
 }
 
-// Wider than the vertical pass takes a row at a time (4096 columns), with
-// every narrower tile width left over (4191 = 4096 + 64 + 16 + 8 + 4 + 3),
-// over several chunks of rows that the horizontal pass runs ahead of it
-// and a few rows left over (37 = 2 * 16 + 5): radius 17 reads ahead into
-// the next chunk, 128 past the last row.
+// Wide sprites, with every narrower tile width left over (4191 = 4096 + 64
+// + 16 + 8 + 4 + 3) and a few rows left over the strips (37 = 2 * 16 + 5).
 TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
     std::mt19937 random(4191);
     for (BlurPath path : runnablePaths()) {
@@ -280,10 +278,12 @@ TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
     }
 }
 
-// A sprite of more than 2^22 words (16 MiB), on which the radii above 128
-// also run the vertical pass a row at a time, wider than the 4096 columns
-// it takes so: too large for the literal blur, so every other path is held
-// to the scalar path, which the tests above hold to the literal blur. The
+// A sprite of more than 2^22 words (16 MiB), on which the vertical pass
+// runs a row at a time with the horizontal pass just ahead of it, over
+// several chunks of rows (radius 17 reads ahead into the next chunk, 128
+// past the last row of a chunk), wider than the 4096 columns it takes so:
+// too large for the literal blur, so every other path is held to the
+// scalar path, which the tests above hold to the literal blur. The
 // rows alone and then the columns alone (as the timings run each pass)
 // give the same words as both together, where the rows run just ahead of
 // the columns.
@@ -291,7 +291,7 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
     std::mt19937 random(4100);
     Pixels start(4100, 1025);
     start.fill(random);
-    for (int32_t radius : {17, 129, 1000}) {
+    for (int32_t radius : {1, 17, 128, 129, 1000}) {
         Pixels expected = start;
         boxBlurOnPath(BlurPath::Scalar, expected.rows.data(), expected.width, expected.height,
                       radius);
@@ -345,6 +345,72 @@ TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
                     << nameOf(path) << ", " << width << " x " << height << " at pitch " << pitch
                     << ", radius " << radius << ": first difference at column " << first % pitch
                     << " of row " << first / pitch;
+            }
+        }
+    }
+}
+
+// The vertical pass starts its widest tiles at the first column whose
+// words begin a vector, and leaves the columns before it to narrower lanes
+// and the scalar path: rows in one block from every word offset within 64
+// bytes, with 16-bit sums of each form of division and 32-bit sums; and a
+// few offsets on a sprite of more than 2^22 words (where the passes run
+// together), held to the scalar path as below.
+TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
+    std::mt19937 random(64);
+    struct Shape {
+        int32_t width, height;
+        std::vector<int32_t> offsets, radii;
+    };
+    const Shape shapes[] = {
+        {45, 23, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {1, 8, 10, 101, 200}},
+        // Rows 1200 bytes apart, every other one 16 bytes off the first, at
+        // the largest radius each ring of the horizontal pass holds.
+        {300, 17, {1, 4, 7}, {120, 121, 124, 125}},
+        {4100, 1025, {1, 4}, {10, 129}},
+    };
+    for (const Shape& shape : shapes) {
+        const size_t words = static_cast<size_t>(shape.width) * shape.height;
+        // 16 spare words in front, and the block's start at a 64-byte boundary.
+        std::vector<uint32_t> block(words + 32);
+        const auto address = reinterpret_cast<uintptr_t>(block.data());
+        uint32_t* const aligned = block.data() + ((64 - address % 64) % 64) / sizeof(uint32_t);
+        for (int32_t offset : shape.offsets) {
+            std::vector<uint32_t> start(words);
+            for (uint32_t& word : start) {
+                word = static_cast<uint32_t>(random());
+            }
+            std::vector<uint32_t*> rows;
+            for (int32_t y = 0; y < shape.height; ++y) {
+                rows.push_back(aligned + offset + static_cast<size_t>(y) * shape.width);
+            }
+            // Radius 10 divides by the multiply-high alone, 8 with a shift,
+            // 101 with the top bit added back; 200 sums in 32 bits.
+            for (int32_t radius : shape.radii) {
+                std::vector<uint32_t> expected = start;
+                std::vector<uint32_t*> expectedRows;
+                for (int32_t y = 0; y < shape.height; ++y) {
+                    expectedRows.push_back(expected.data() + static_cast<size_t>(y) * shape.width);
+                }
+                if (shape.width > 300) {
+                    boxBlurOnPath(BlurPath::Scalar, expectedRows.data(), shape.width, shape.height,
+                                  radius);
+                } else {
+                    literalBoxBlur(expectedRows.data(), shape.width, shape.height, radius);
+                }
+                for (BlurPath path : runnablePaths()) {
+                    std::copy(start.begin(), start.end(), aligned + offset);
+                    boxBlurOnPath(path, rows.data(), shape.width, shape.height, radius);
+                    size_t first = 0;
+                    while (first < words && aligned[offset + first] == expected[first]) {
+                        ++first;
+                    }
+                    EXPECT_EQ(first, words)
+                        << nameOf(path) << ", " << shape.width << " x " << shape.height
+                        << " from word " << offset << " past 64 bytes, radius " << radius
+                        << ": first difference at column " << first % shape.width << " of row "
+                        << first / shape.width;
+                }
             }
         }
     }

@@ -87,28 +87,13 @@ struct NeonLanes {
     }
 };
 
-// The lanes of NeonLanes with each 32-bit lane split in two 16-bit halves:
-// one vector holds blue and red, another green and alpha, of four lines.
+// The lanes of NeonLanes in 16-bit lanes: the four channels of each of
+// four words spread over two vectors (spread_tiles.h).
 struct NeonShortLanes {
     using Wide = NeonLanes;
     using Vector = uint16x8_t;
 
-    // Blue in the low and red in the high half of each lane; green in the
-    // low and alpha in the high half.
-    static Vector blueAndRed(Wide::Vector words) {
-        return vreinterpretq_u16_u32(vandq_u32(words, vdupq_n_u32(0x00FF00FF)));
-    }
-    static Vector greenAndAlpha(Wide::Vector words) {
-        return vshrq_n_u16(vreinterpretq_u16_u32(words), 8);
-    }
-    // Opaque words from blue and red means of at most 255 and green means
-    // of at most 255 (the alpha halves' values are dropped).
-    static Wide::Vector join(Vector blueAndRed, Vector greenAndAlpha) {
-        const Vector halves = vorrq_u16(blueAndRed, vshlq_n_u16(greenAndAlpha, 8));
-        return vorrq_u32(vreinterpretq_u32_u16(halves), vdupq_n_u32(0xFF000000u));
-    }
-
-    // Each half modulo 2^16.
+    // Each lane modulo 2^16.
     static Vector add(Vector a, Vector b) { return vaddq_u16(a, b); }
     static Vector subtract(Vector a, Vector b) { return vsubq_u16(a, b); }
     static Vector times(Vector halves, int32_t factor) {
@@ -138,6 +123,41 @@ struct NeonShortLanes {
     // The same for a shortReciprocal(n) with addBack: (t + sum + 1) >> 1.
     static Vector divideAddingBack(Vector sum, const Divisor& by) {
         return vshlq_u16(vrhaddq_u16(multiplyHigh(sum, by.multiplier), sum), by.shift);
+    }
+    // The same for a shortReciprocal(n) of shift 0: the multiply-high alone.
+    static Vector multiplyHigh(Vector sum, const Divisor& by) {
+        return multiplyHigh(sum, by.multiplier);
+    }
+
+    // The bytes of words 0 and 1 (spreadLow) or 2 and 3 (spreadHigh) in
+    // 16-bit lanes, in their order.
+    static Vector spreadLow(Wide::Vector words) {
+        return vmovl_u8(vget_low_u8(vreinterpretq_u8_u32(words)));
+    }
+    static Vector spreadHigh(Wide::Vector words) {
+        return vmovl_u8(vget_high_u8(vreinterpretq_u8_u32(words)));
+    }
+    // Entering minus leaving byte of blue, green and red, spread as
+    // spreadLow or spreadHigh, modulo 2^16, and 0 for alpha: one widening
+    // subtract of the bytes with alpha masked off.
+    static uint8x16_t colours(Wide::Vector words) {
+        return vreinterpretq_u8_u32(vandq_u32(words, vdupq_n_u32(0x00FFFFFFu)));
+    }
+    static Vector differenceLow(Wide::Vector entering, Wide::Vector leaving) {
+        return vsubl_u8(vget_low_u8(colours(entering)), vget_low_u8(colours(leaving)));
+    }
+    static Vector differenceHigh(Wide::Vector entering, Wide::Vector leaving) {
+        return vsubl_u8(vget_high_u8(colours(entering)), vget_high_u8(colours(leaving)));
+    }
+    // The words whose bytes are the 16-bit lanes (each at most 255) of
+    // spreadLow and spreadHigh.
+    static Wide::Vector pack(Vector low, Vector high) {
+        return vreinterpretq_u32_u8(vcombine_u8(vmovn_u16(low), vmovn_u16(high)));
+    }
+    // Every alpha lane of spread sums set to value.
+    static Vector withAlpha(Vector sums, int32_t value) {
+        const Vector alphaLanes = vreinterpretq_u16_u64(vdupq_n_u64(0xFFFF000000000000ull));
+        return vbslq_u16(alphaLanes, vdupq_n_u16(static_cast<uint16_t>(value)), sums);
     }
 };
 

@@ -12,14 +12,19 @@
 //               subtract, times (by a factor up to maximumVectorRadius),
 //               and Divisor, divisor(windowSize) and divide(sum, divisor),
 //               which is floor(sum / windowSize) for every window sum.
-//   ShortLanes  the same lanes as 16-bit halves (short_lanes.h): Wide (its
-//               Lanes type), Vector, blueAndRed and greenAndAlpha (from
-//               words), join, add, subtract, times, and Divisor,
-//               divisor(ShortReciprocal), divide and divideAddingBack.
+//   ShortLanes  the same words in 16-bit lanes, one channel each
+//               (short_lanes.h, spread_tiles.h): Wide (its Lanes type),
+//               Vector, spreadLow and spreadHigh (the bytes of the first or
+//               second half of the words), differenceLow and
+//               differenceHigh (entering minus leaving colour byte, 0 for
+//               alpha), pack (the words of spread means), withAlpha (every
+//               alpha lane set), add, subtract, times, and Divisor,
+//               divisor(ShortReciprocal), multiplyHigh (for a shift of 0),
+//               divide and divideAddingBack.
 //   Channels    a lane's three channel sums: ChannelVectors (one vector
-//               per channel, 32 bits each) or HalfChannels (two vectors of
-//               16-bit halves), with +, - and timesFactor.
-//   Form        how a tile keeps its sums (ChannelForm, HalfForm): Wide,
+//               per channel, 32 bits each) or SpreadChannels (two vectors
+//               of 16-bit lanes), with +, - and timesFactor.
+//   Form        how a RowByRowTile keeps its sums (ChannelForm): Wide,
 //               Channels, split(words) and join(means).
 //   Division    a function object from Channels to their means by the
 //               window size (ChannelDivision, HalfDivision).
@@ -29,7 +34,7 @@
 //               i of every group (ColumnLines, TransposedRowLines).
 //   Tile        the vertical pass of one tile of columns in three pieces,
 //               so that it can run a row at a time (RowByRowTile,
-//               tiles_by_rows.h).
+//               tiles_by_rows.h; SpreadTile, spread_tiles.h).
 //   BlurRows    blurRows(from, to): the horizontal pass over rows from ..
 //               to - 1, run just ahead of a vertical pass a row at a time.
 //   Set         an instruction set's lanes and group sizes, which its entry
@@ -243,7 +248,9 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
                     aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
                 const Channels leaving =
                     leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
-                sums[g] = sums[g] + result - before + (ahead - leaving);
+                // The mean joins last, so that only one addition stands
+                // between one step's division and the next.
+                sums[g] = (sums[g] - before + (ahead - leaving)) + result;
             }
         }
         for (int g = 0; g < groups; ++g) {

@@ -108,14 +108,32 @@ template <>
 struct ChannelDivisionFor<NoLanes> {
     using Type = NoDivision;
 };
-template <typename ShortLanes, bool addBack>
+template <typename ShortLanes, ShortQuotient quotient>
 struct HalfDivisionFor {
-    using Type = HalfDivision<ShortLanes, addBack>;
+    using Type = HalfDivision<ShortLanes, quotient>;
 };
-template <bool addBack>
-struct HalfDivisionFor<NoLanes, addBack> {
+template <ShortQuotient quotient>
+struct HalfDivisionFor<NoLanes, quotient> {
     using Type = NoDivision;
 };
+
+// The columns left of the first whose words in rows[0] begin a vector of
+// Lanes, at most width: the vertical pass's tiles start there, so that
+// where the rows lie alike (as in a sprite of one block whose rows are a
+// multiple of a vector apart) no load or store of a tile straddles two
+// cache lines; those columns go to narrower lanes. (The compiler's own
+// address type: the C library's uintptr_t is not at hand on every build.)
+template <typename Lanes>
+int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
+    using Address = __UINTPTR_TYPE__;
+    constexpr Address vectorBytes = sizeof(typename Lanes::Vector);
+    const auto address = reinterpret_cast<Address>(rows[0]);
+    if (address % sizeof(uint32_t) != 0) {
+        return 0;
+    }
+    const Address bytes = (vectorBytes - address % vectorBytes) % vectorBytes;
+    return atMost(static_cast<int32_t>(bytes / sizeof(uint32_t)), width);
+}
 
 // The horizontal pass of 16-bit sums over strips of ShortLanes from
 // firstRow on, through the ring for the radius; returns the first row left
@@ -182,11 +200,12 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
         scalarBlurRows(rows, width, done, to, radius);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        int32_t done = 0;
+        const int32_t lead = columnsBeforeAlignment<Lanes>(rows, width);
+        int32_t done = lead;
         if (largerThanCache(width, height)) {
             const RowByRowTile<ChannelForm<Lanes>, Set::tileGroups(), decltype(divide)> tile{
                 divide};
-            done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
+            done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
             done = blurColumnTiles<Lanes, Set::tileGroups()>(rows, width, height, done, radius,
                                                              divide);
         } else {
@@ -196,20 +215,23 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
                                                                divide);
         done = blurColumnTiles<Lanes, 2>(rows, width, height, done, radius, divide);
         done = blurColumnTiles<Lanes, 1>(rows, width, height, done, radius, divide);
+        int32_t leadDone = 0;
         if constexpr (hasLanes<Narrow>()) {
             done = blurColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
+            leadDone = blurColumnTiles<Narrow, 1>(rows, lead, height, 0, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);
+        scalarBlurColumns(rows, height, leadDone, lead, radius);
     });
 }
 
-template <typename Set, bool addBack>
+template <typename Set, ShortQuotient quotient>
 void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                              BlurPasses passes, ShortReciprocal reciprocal) {
     using ShortLanes = typename Set::ShortLanes;
     using Narrow = typename Set::NarrowShortLanes;
-    const HalfDivision<ShortLanes, addBack> divide(reciprocal);
-    const typename HalfDivisionFor<Narrow, addBack>::Type divideNarrow(reciprocal);
+    const HalfDivision<ShortLanes, quotient> divide(reciprocal);
+    const typename HalfDivisionFor<Narrow, quotient>::Type divideNarrow(reciprocal);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
         int32_t done = blurShortRows<ShortLanes>(rows, width, to, from, radius, divide);
@@ -219,15 +241,27 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
         scalarBlurRows(rows, width, done, to, radius);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        const RowByRowTile<HalfForm<ShortLanes>, Set::tileGroups(), decltype(divide)> tile{divide};
-        int32_t done = blurRowsAndColumnTiles(rows, width, height, radius, tile, blurRowsAhead);
+        const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
+        int32_t done = lead;
+        if (largerThanCache(width, height)) {
+            const SpreadTile<ShortLanes, Set::tileGroups(), decltype(divide)> tile{divide};
+            done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
+        } else {
+            blurRowsAhead(0, height);
+        }
         done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups()>(rows, width, height, done,
                                                                           radius, divide);
+        if constexpr (Set::shortColumnGroups() > 2) {
+            done = blurShortColumnTiles<ShortLanes, 2>(rows, width, height, done, radius, divide);
+        }
         done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
+        int32_t leadDone = 0;
         if constexpr (hasLanes<Narrow>()) {
             done = blurShortColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
+            leadDone = blurShortColumnTiles<Narrow, 1>(rows, lead, height, 0, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);
+        scalarBlurColumns(rows, height, leadDone, lead, radius);
     });
 }
 
@@ -242,10 +276,19 @@ void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t ra
         return;
     }
     const ShortReciprocal reciprocal = shortReciprocal(2 * radius + 1);
-    if (reciprocal.addBack) {
-        blurPassesWithShortSums<Set, true>(rows, width, height, radius, passes, reciprocal);
-    } else {
-        blurPassesWithShortSums<Set, false>(rows, width, height, radius, passes, reciprocal);
+    switch (shortQuotient(reciprocal)) {
+        case ShortQuotient::MultiplyHigh:
+            blurPassesWithShortSums<Set, ShortQuotient::MultiplyHigh>(rows, width, height, radius,
+                                                                      passes, reciprocal);
+            return;
+        case ShortQuotient::Shifted:
+            blurPassesWithShortSums<Set, ShortQuotient::Shifted>(rows, width, height, radius,
+                                                                 passes, reciprocal);
+            return;
+        case ShortQuotient::AddedBack:
+            blurPassesWithShortSums<Set, ShortQuotient::AddedBack>(rows, width, height, radius,
+                                                                   passes, reciprocal);
+            return;
     }
 }
 

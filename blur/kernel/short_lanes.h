@@ -1,20 +1,19 @@
-// The box blur's sliding sums in 16-bit halves of 32-bit lanes, for windows
-// small enough that every window sum fits: n = 2r + 1 <=
-// maximumShortDivisor gives sums of at most 255 * 257 = 2^16 - 1. Each word
-// of a line is taken apart with one mask (blue and red, one per half) and
-// one shift (green and alpha), without shuffles, so two vectors carry the
-// three channels of a lane's line; the division is one 16-bit multiply-high
-// and a shift in every half (and an average for windows above 201,
-// blur/reciprocal.h). The alpha halves are summed too and dropped.
+// The box blur's sliding sums in 16-bit lanes, one per channel of each
+// word (SpreadChannels, spread_tiles.h), for windows small enough that
+// every window sum fits: n = 2r + 1 <= maximumShortDivisor gives sums of
+// at most 255 * 257 = 2^16 - 1. The division is one 16-bit multiply-high,
+// with a shift where the window needs one (and an average for windows
+// above 201, blur/reciprocal.h). The alpha sums are held at 255 * n, so
+// that the means pack into opaque words (spread_tiles.h).
 //
 // The recurrence is the one of lanes.h. Its steps add and subtract modulo
-// 2^16 within each half; the window sums of blue, green and red never
-// leave 0 .. 2^16 - 1, so every sum that is divided is exact.
+// 2^16 within each lane; the window sums never leave 0 .. 2^16 - 1, so
+// every sum that is divided is exact.
 //
 // The horizontal pass runs through a ring of columns
 // (blurShortRowStripsInRing), the vertical pass a tile of columns at a time
-// (blurShortColumnTiles) or a row at a time across many tiles
-// (blurRowsAndColumnTiles, tiles_by_rows.h).
+// (blurShortColumnTiles) or, on sprites larger than the cache, a row at a
+// time across many tiles (blurRowsAndColumnTiles, tiles_by_rows.h).
 //
 // A ShortLanes type (the concepts are listed in lanes.h) supplies the
 // 16-bit operations over the lanes of ShortLanes::Wide, the 32-bit lane
@@ -29,70 +28,44 @@
 #include <cstdint>
 
 #include "blur/kernel/lanes.h"
-#include "blur/kernel/tiles_by_rows.h"
+#include "blur/kernel/spread_tiles.h"
 #include "blur/reciprocal.h"
 
 namespace {
 
-template <typename ShortLanes>
-struct HalfChannels {
-    typename ShortLanes::Vector blueAndRed, greenAndAlpha;
-};
+// How a ShortReciprocal divides: the multiply-high alone where its shift
+// is 0 (exact for every sum up to 255 * n for the windows of 3 to 15, 21,
+// 29, 33 and 99), with a shift after it, or with the top bit of a 17-bit
+// multiplier added back first (addBack).
+enum class ShortQuotient { MultiplyHigh, Shifted, AddedBack };
 
-template <typename ShortLanes>
-HalfChannels<ShortLanes> splitHalves(typename ShortLanes::Wide::Vector words) {
-    return {ShortLanes::blueAndRed(words), ShortLanes::greenAndAlpha(words)};
+inline ShortQuotient shortQuotient(ShortReciprocal reciprocal) {
+    if (reciprocal.addBack) {
+        return ShortQuotient::AddedBack;
+    }
+    return reciprocal.shift == 0 ? ShortQuotient::MultiplyHigh : ShortQuotient::Shifted;
 }
 
-template <typename ShortLanes>
-HalfChannels<ShortLanes> operator+(HalfChannels<ShortLanes> a, HalfChannels<ShortLanes> b) {
-    return {ShortLanes::add(a.blueAndRed, b.blueAndRed),
-            ShortLanes::add(a.greenAndAlpha, b.greenAndAlpha)};
-}
-
-template <typename ShortLanes>
-HalfChannels<ShortLanes> operator-(HalfChannels<ShortLanes> a, HalfChannels<ShortLanes> b) {
-    return {ShortLanes::subtract(a.blueAndRed, b.blueAndRed),
-            ShortLanes::subtract(a.greenAndAlpha, b.greenAndAlpha)};
-}
-
-template <typename ShortLanes>
-HalfChannels<ShortLanes> timesFactor(HalfChannels<ShortLanes> a, int32_t factor) {
-    return {ShortLanes::times(a.blueAndRed, factor), ShortLanes::times(a.greenAndAlpha, factor)};
-}
-
-// Division of both halves by the window size: the ShortReciprocal's
-// multiplier and shift, in the form its addBack chooses.
-template <typename ShortLanes, bool addBack>
+// Division of 16-bit lanes by the window size: the ShortReciprocal's
+// multiplier and shift, in the form `quotient` (shortQuotient of it).
+template <typename ShortLanes, ShortQuotient quotient>
 struct HalfDivision {
     typename ShortLanes::Divisor divisor;
 
     explicit HalfDivision(ShortReciprocal reciprocal) : divisor(ShortLanes::divisor(reciprocal)) {}
 
     typename ShortLanes::Vector divide(typename ShortLanes::Vector sum) const {
-        if (addBack) {
+        if constexpr (quotient == ShortQuotient::AddedBack) {
             return ShortLanes::divideAddingBack(sum, divisor);
+        } else if constexpr (quotient == ShortQuotient::Shifted) {
+            return ShortLanes::divide(sum, divisor);
+        } else {
+            return ShortLanes::multiplyHigh(sum, divisor);
         }
-        return ShortLanes::divide(sum, divisor);
     }
-    HalfChannels<ShortLanes> operator()(HalfChannels<ShortLanes> sums) const {
-        return {divide(sums.blueAndRed), divide(sums.greenAndAlpha)};
+    SpreadChannels<ShortLanes> operator()(SpreadChannels<ShortLanes> sums) const {
+        return {divide(sums.low), divide(sums.high)};
     }
-};
-
-template <typename ShortLanes>
-typename ShortLanes::Wide::Vector joinHalves(HalfChannels<ShortLanes> means) {
-    return ShortLanes::join(means.blueAndRed, means.greenAndAlpha);
-}
-
-// The sums of 16-bit halves for RowByRowTile (tiles_by_rows.h): two vectors
-// for a lane's three channels.
-template <typename ShortLanes>
-struct HalfForm {
-    using Wide = typename ShortLanes::Wide;
-    using Channels = HalfChannels<ShortLanes>;
-    static Channels split(typename Wide::Vector words) { return splitHalves<ShortLanes>(words); }
-    static typename Wide::Vector join(Channels means) { return joinHalves<ShortLanes>(means); }
 };
 
 // The horizontal pass without transposing the strip in memory: each block
@@ -121,7 +94,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                           const Division& divide) {
     using Lanes = typename ShortLanes::Wide;
     using Vector = typename Lanes::Vector;
-    using Channels = HalfChannels<ShortLanes>;
+    using Channels = SpreadChannels<ShortLanes>;
     constexpr int32_t count = Lanes::count;
     constexpr int32_t mask = ringSize - 1;
     static_assert((ringSize & mask) == 0 && ringSize % count == 0, "a ring of whole blocks");
@@ -177,9 +150,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             }
         }
     };
-    const auto column = [&](int g, int32_t i) {
-        return splitHalves<ShortLanes>(ring[g][i & mask]);
-    };
+    const auto column = [&](int g, int32_t i) { return spread<ShortLanes>(ring[g][i & mask]); };
 
     // T(0) and p[0], then T(1), as in blurLines (lanes.h).
     const int32_t reach = atMost(radius, last);
@@ -195,9 +166,12 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         if (radius > reach) {
             total[g] = total[g] + timesFactor(column(g, last), radius - reach);
         }
+        total[g] = withAlpha(total[g], opaqueSum(radius));
         const Channels result = divide(total[g]);
-        ring[g][0] = joinHalves(result);
-        total[g] = total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead);
+        ring[g][0] = pack(result);
+        total[g] = withAlpha(
+            total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead),
+            opaqueSum(radius));
     }
     storeUpTo(1);
     // The steps run in stretches that end where a block does: each stretch
@@ -215,12 +189,15 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             const int32_t ahead = atMost(i + radius + 1, last);
             const int32_t leaving = atLeast(i - radius, 0);
             for (int g = 0; g < groups; ++g) {
-                const Channels before = column(g, i);
+                const Vector before = ring[g][i & mask];
                 const Channels result = divide(sums[g]);
-                ring[g][i & mask] = joinHalves(result);
+                ring[g][i & mask] = pack(result);
                 // At i = last this reads the result just written; the sum
-                // is not used again.
-                sums[g] = sums[g] + result - before + (column(g, ahead) - column(g, leaving));
+                // is not used again. The mean joins last, so that only one
+                // addition stands between one step's division and the next.
+                sums[g] = (sums[g] + difference<ShortLanes>(ring[g][ahead & mask], before) -
+                           column(g, leaving)) +
+                          result;
             }
         }
         for (int g = 0; g < groups; ++g) {
@@ -276,11 +253,12 @@ int32_t blurShortRowStripsInRing(uint32_t* const* rows, int32_t width, int32_t h
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on, a tile at a time; returns the first column left undone.
+// firstColumn on, a tile at a time (SpreadTile, spread_tiles.h); returns
+// the first column left undone.
 template <typename ShortLanes, int groups, typename Division>
 int32_t blurShortColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                              int32_t firstColumn, int32_t radius, const Division& divide) {
-    const RowByRowTile<HalfForm<ShortLanes>, groups, Division> tile{divide};
+    const SpreadTile<ShortLanes, groups, Division> tile{divide};
     constexpr int32_t tileWidth = groups * ShortLanes::Wide::count;
     const int32_t last = height - 1;
     int32_t x = firstColumn;

@@ -23,8 +23,9 @@
 // Each piece takes the pointers to the rows it reads and writes once for
 // all groups: a store through a vector may alias the row table, so the
 // table would be read again after every store otherwise. Its Form (lanes.h)
-// says how the sums are kept (ChannelForm: 32 bits per channel; HalfForm in
-// short_lanes.h: 16-bit halves) and its Division divides them.
+// says how the sums are kept (ChannelForm: 32 bits per channel) and its
+// Division divides them. SpreadTile (spread_tiles.h) is the same Tile for
+// 16-bit sums.
 #ifndef VARNATHE_BLUR_KERNEL_TILES_BY_ROWS_H
 #define VARNATHE_BLUR_KERNEL_TILES_BY_ROWS_H
 
@@ -102,7 +103,7 @@ struct RowByRowTile {
             const Channels result = divide(sums.total[g]);
             store(row, g, result);
             sums.total[g] =
-                sums.total[g] + result - before + (words(aheadRow, g) - words(leavingRow, g));
+                (sums.total[g] - before + (words(aheadRow, g) - words(leavingRow, g))) + result;
         }
     }
 
@@ -116,9 +117,12 @@ struct RowByRowTile {
 };
 
 // Whether a sprite is larger than the last-level caches of the processors
-// the engine runs on (16 MiB: 2^22 words), so that a vertical pass that
-// rereads rows it could have kept (RowByRowTile of 32-bit sums) still gains
-// by running with the horizontal pass.
+// the engine runs on (16 MiB: 2^22 words), so that the vertical pass gains
+// by running a row at a time with the horizontal pass: on a sprite that
+// stays in the cache between the passes, the two passes one after the
+// other do less work (no chunks of rows to switch between, a tile's sums
+// in registers), and a vertical pass that rereads rows it could have kept
+// (RowByRowTile of 32-bit sums) costs more still.
 inline bool largerThanCache(int32_t width, int32_t height) {
     constexpr int64_t cacheWords = int64_t{1} << 22;
     return static_cast<int64_t>(width) * height > cacheWords;
@@ -158,37 +162,38 @@ private:
 // first column whose vertical pass is left to the caller. The tiles' sums
 // take maximumTilesByRows x sizeof(Tile::Sums) of stack.
 template <typename Tile, typename BlurRows>
-int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
-                               const Tile& tile, const BlurRows& blurRows) {
+int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
+                               int32_t firstColumn, int32_t radius, const Tile& tile,
+                               const BlurRows& blurRows) {
     RowsAhead<BlurRows> rowsAhead(height, rowsAheadChunk, blurRows);
-    const int32_t tiles = atMost(width / Tile::width(), maximumTilesByRows);
+    const int32_t tiles = atMost((width - firstColumn) / Tile::width(), maximumTilesByRows);
     const int32_t last = height - 1;
     typename Tile::Sums sums[maximumTilesByRows];
 
     // Rows 0 .. min(r + 1, last), and the last row where r > last.
     rowsAhead(atMost(radius + 1, last) + 1);
     for (int32_t t = 0; t < tiles; ++t) {
-        tile.begin(rows, t * Tile::width(), height, radius, sums[t]);
+        tile.begin(rows, firstColumn + t * Tile::width(), height, radius, sums[t]);
     }
     for (int32_t i = 1; i < last; ++i) {
         const int32_t ahead = atMost(i + radius + 1, last);
         rowsAhead(ahead + 1);
-        uint32_t* row = rows[i];
-        const uint32_t* aheadRow = rows[ahead];
-        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)];
+        uint32_t* row = rows[i] + firstColumn;
+        const uint32_t* aheadRow = rows[ahead] + firstColumn;
+        const uint32_t* leavingRow = rows[atLeast(i - radius, 0)] + firstColumn;
         for (int32_t t = 0; t < tiles; ++t) {
             const int32_t column = t * Tile::width();
             tile.step(row + column, aheadRow + column, leavingRow + column, sums[t]);
         }
     }
     if (last > 0) {
-        uint32_t* row = rows[last];
+        uint32_t* row = rows[last] + firstColumn;
         for (int32_t t = 0; t < tiles; ++t) {
             tile.end(row + t * Tile::width(), sums[t]);
         }
     }
     rowsAhead(height);
-    return tiles * Tile::width();
+    return firstColumn + tiles * Tile::width();
 }
 
 }  // namespace

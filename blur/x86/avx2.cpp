@@ -116,8 +116,8 @@ struct Avx2Lanes {
     }
 };
 
-// The lanes of Avx2Lanes with each 32-bit lane split in two 16-bit halves:
-// one vector holds blue and red, another green and alpha, of eight lines.
+// The lanes of Avx2Lanes in 16-bit lanes: the four channels of each of
+// eight words spread over two vectors (spread_tiles.h).
 struct Avx2ShortLanes {
     using Wide = Avx2Lanes;
     using Vector = __m256i;
@@ -126,21 +126,7 @@ struct Avx2ShortLanes {
         return _mm256_set1_epi16(static_cast<int16_t>(value));
     }
 
-    // Blue in the low and red in the high half of each lane; green in the
-    // low and alpha in the high half.
-    static Vector blueAndRed(Vector words) {
-        return _mm256_and_si256(words, _mm256_set1_epi32(0x00FF00FF));
-    }
-    static Vector greenAndAlpha(Vector words) { return _mm256_srli_epi16(words, 8); }
-    // Opaque words from blue and red means of at most 255 and green means
-    // of at most 255 (the alpha halves' values are dropped).
-    static Vector join(Vector blueAndRed, Vector greenAndAlpha) {
-        const Vector alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        return _mm256_or_si256(_mm256_or_si256(blueAndRed, _mm256_slli_epi16(greenAndAlpha, 8)),
-                               alpha);
-    }
-
-    // Each half modulo 2^16.
+    // Each lane modulo 2^16.
     static Vector add(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
     static Vector subtract(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
     static Vector times(Vector halves, int32_t factor) {
@@ -163,13 +149,47 @@ struct Avx2ShortLanes {
         return _mm256_srl_epi16(_mm256_avg_epu16(_mm256_mulhi_epu16(sum, by.multiplier), sum),
                                 by.shift);
     }
+    // The same for a shortReciprocal(n) of shift 0: the multiply-high alone.
+    static Vector multiplyHigh(Vector sum, const Divisor& by) {
+        return _mm256_mulhi_epu16(sum, by.multiplier);
+    }
+
+    // The bytes of words 0, 1, 4 and 5 (spreadLow) or 2, 3, 6 and 7
+    // (spreadHigh) in 16-bit lanes, in their order: each 128-bit half
+    // unpacks its own low or high words.
+    static Vector spreadLow(Vector words) {
+        return _mm256_unpacklo_epi8(words, _mm256_setzero_si256());
+    }
+    static Vector spreadHigh(Vector words) {
+        return _mm256_unpackhi_epi8(words, _mm256_setzero_si256());
+    }
+    // Entering minus leaving byte of blue, green and red, spread as
+    // spreadLow or spreadHigh, modulo 2^16, and 0 for alpha: the two bytes
+    // side by side, then one multiply-add of byte weights 1 and -1.
+    static Vector differenceWeights() { return _mm256_set1_epi64x(0x0000FF01FF01FF01ll); }
+    static Vector differenceLow(Vector entering, Vector leaving) {
+        return _mm256_maddubs_epi16(_mm256_unpacklo_epi8(entering, leaving), differenceWeights());
+    }
+    static Vector differenceHigh(Vector entering, Vector leaving) {
+        return _mm256_maddubs_epi16(_mm256_unpackhi_epi8(entering, leaving), differenceWeights());
+    }
+    // The words whose bytes are the 16-bit lanes (each at most 255) of
+    // spreadLow and spreadHigh.
+    static Vector pack(Vector low, Vector high) { return _mm256_packus_epi16(low, high); }
+    // Every alpha lane of spread sums set to value.
+    static Vector withAlpha(Vector sums, int32_t value) {
+        return _mm256_blend_epi16(sums, broadcast(value), 0x88);
+    }
 };
 
 // On a sprite that fits in the cache, streaming whole lines counts for
 // less than the spills of eight groups of 32-bit sums: tiles of four
-// groups (32 columns) there.
+// groups (32 columns) there. The tiles of 16-bit sums run four groups side
+// by side too: at the smallest radii a step reads the row written one step
+// before, and the other groups' steps cover the wait for that store.
 struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
     static constexpr int cachedTileGroups() { return 4; }
+    static constexpr int shortColumnGroups() { return 4; }
 };
 
 }  // namespace

@@ -126,9 +126,8 @@ struct Avx512Lanes {
     }
 };
 
-// The lanes of Avx512Lanes with each 32-bit lane split in two 16-bit
-// halves: one vector holds blue and red, another green and alpha, of
-// sixteen lines.
+// The lanes of Avx512Lanes in 16-bit lanes: the four channels of each of
+// sixteen words spread over two vectors (spread_tiles.h).
 struct Avx512ShortLanes {
     using Wide = Avx512Lanes;
     using Vector = __m512i;
@@ -137,21 +136,7 @@ struct Avx512ShortLanes {
         return _mm512_set1_epi16(static_cast<int16_t>(value));
     }
 
-    // Blue in the low and red in the high half of each lane; green in the
-    // low and alpha in the high half.
-    static Vector blueAndRed(Vector words) {
-        return _mm512_and_si512(words, _mm512_set1_epi32(0x00FF00FF));
-    }
-    static Vector greenAndAlpha(Vector words) { return _mm512_srli_epi16(words, 8); }
-    // Opaque words from blue and red means of at most 255 and green means
-    // of at most 255 (the alpha halves' values are dropped).
-    static Vector join(Vector blueAndRed, Vector greenAndAlpha) {
-        const Vector alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        return _mm512_or_si512(_mm512_or_si512(blueAndRed, _mm512_slli_epi16(greenAndAlpha, 8)),
-                               alpha);
-    }
-
-    // Each half modulo 2^16.
+    // Each lane modulo 2^16.
     static Vector add(Vector a, Vector b) { return _mm512_add_epi16(a, b); }
     static Vector subtract(Vector a, Vector b) { return _mm512_sub_epi16(a, b); }
     static Vector times(Vector halves, int32_t factor) {
@@ -173,6 +158,38 @@ struct Avx512ShortLanes {
     static Vector divideAddingBack(Vector sum, const Divisor& by) {
         return _mm512_srl_epi16(_mm512_avg_epu16(_mm512_mulhi_epu16(sum, by.multiplier), sum),
                                 by.shift);
+    }
+    // The same for a shortReciprocal(n) of shift 0: the multiply-high alone.
+    static Vector multiplyHigh(Vector sum, const Divisor& by) {
+        return _mm512_mulhi_epu16(sum, by.multiplier);
+    }
+
+    // The bytes of words 0, 1, 4, 5, 8, 9, 12 and 13 (spreadLow) or of the
+    // others (spreadHigh) in 16-bit lanes, in their order: each 128-bit
+    // quarter unpacks its own low or high words.
+    static Vector spreadLow(Vector words) {
+        return _mm512_unpacklo_epi8(words, _mm512_setzero_si512());
+    }
+    static Vector spreadHigh(Vector words) {
+        return _mm512_unpackhi_epi8(words, _mm512_setzero_si512());
+    }
+    // Entering minus leaving byte of blue, green and red, spread as
+    // spreadLow or spreadHigh, modulo 2^16, and 0 for alpha: the two bytes
+    // side by side, then one multiply-add of byte weights 1 and -1.
+    static Vector differenceWeights() { return _mm512_set1_epi64(0x0000FF01FF01FF01ll); }
+    static Vector differenceLow(Vector entering, Vector leaving) {
+        return _mm512_maddubs_epi16(_mm512_unpacklo_epi8(entering, leaving), differenceWeights());
+    }
+    static Vector differenceHigh(Vector entering, Vector leaving) {
+        return _mm512_maddubs_epi16(_mm512_unpackhi_epi8(entering, leaving), differenceWeights());
+    }
+    // The words whose bytes are the 16-bit lanes (each at most 255) of
+    // spreadLow and spreadHigh.
+    static Vector pack(Vector low, Vector high) { return _mm512_packus_epi16(low, high); }
+    // Every alpha lane (every fourth, from the fourth) of spread sums set to
+    // value.
+    static Vector withAlpha(Vector sums, int32_t value) {
+        return _mm512_mask_blend_epi16(0x88888888u, sums, broadcast(value));
     }
 };
 

@@ -1,6 +1,6 @@
 // Four lanes of 32 bits in SSE2 registers: Sse2Lanes, the Lanes of the
 // kernel (blur/kernel/lanes.h; channel values in the low byte of each lane,
-// sums below 2^22), and Sse2ShortLanes, the same lanes in 16-bit halves
+// sums below 2^22), and Sse2ShortLanes, the same words in 16-bit lanes
 // (blur/kernel/short_lanes.h). The SSE2 path's own, and the narrow lanes of
 // the AVX2 path.
 #ifndef VARNATHE_BLUR_X86_SSE2_LANES_H
@@ -87,28 +87,15 @@ struct Sse2Lanes {
     }
 };
 
-// The lanes of Sse2Lanes with each 32-bit lane split in two 16-bit halves:
-// one vector holds blue and red, another green and alpha, of four lines.
+// The lanes of Sse2Lanes in 16-bit lanes: the four channels of each of
+// four words spread over two vectors (spread_tiles.h).
 struct Sse2ShortLanes {
     using Wide = Sse2Lanes;
     using Vector = __m128i;
 
     static Vector broadcast(int32_t value) { return _mm_set1_epi16(static_cast<int16_t>(value)); }
 
-    // Blue in the low and red in the high half of each lane; green in the
-    // low and alpha in the high half.
-    static Vector blueAndRed(Vector words) {
-        return _mm_and_si128(words, _mm_set1_epi32(0x00FF00FF));
-    }
-    static Vector greenAndAlpha(Vector words) { return _mm_srli_epi16(words, 8); }
-    // Opaque words from blue and red means of at most 255 and green means
-    // of at most 255 (the alpha halves' values are dropped).
-    static Vector join(Vector blueAndRed, Vector greenAndAlpha) {
-        const Vector alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        return _mm_or_si128(_mm_or_si128(blueAndRed, _mm_slli_epi16(greenAndAlpha, 8)), alpha);
-    }
-
-    // Each half modulo 2^16.
+    // Each lane modulo 2^16.
     static Vector add(Vector a, Vector b) { return _mm_add_epi16(a, b); }
     static Vector subtract(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
     static Vector times(Vector halves, int32_t factor) {
@@ -129,6 +116,34 @@ struct Sse2ShortLanes {
     // The same for a shortReciprocal(n) with addBack.
     static Vector divideAddingBack(Vector sum, const Divisor& by) {
         return _mm_srl_epi16(_mm_avg_epu16(_mm_mulhi_epu16(sum, by.multiplier), sum), by.shift);
+    }
+    // The same for a shortReciprocal(n) of shift 0: the multiply-high alone.
+    static Vector multiplyHigh(Vector sum, const Divisor& by) {
+        return _mm_mulhi_epu16(sum, by.multiplier);
+    }
+
+    // The bytes of words 0 and 1 (spreadLow) or 2 and 3 (spreadHigh) in
+    // 16-bit lanes, in their order.
+    static Vector spreadLow(Vector words) { return _mm_unpacklo_epi8(words, _mm_setzero_si128()); }
+    static Vector spreadHigh(Vector words) { return _mm_unpackhi_epi8(words, _mm_setzero_si128()); }
+    // Entering minus leaving byte of blue, green and red, spread as
+    // spreadLow or spreadHigh, modulo 2^16, and 0 for alpha (SSE2 has no
+    // multiply-add of bytes: the alpha bytes are masked off first).
+    static Vector colours(Vector words) { return _mm_and_si128(words, _mm_set1_epi32(0x00FFFFFF)); }
+    static Vector differenceLow(Vector entering, Vector leaving) {
+        return _mm_sub_epi16(spreadLow(colours(entering)), spreadLow(colours(leaving)));
+    }
+    static Vector differenceHigh(Vector entering, Vector leaving) {
+        return _mm_sub_epi16(spreadHigh(colours(entering)), spreadHigh(colours(leaving)));
+    }
+    // The words whose bytes are the 16-bit lanes (each at most 255) of
+    // spreadLow and spreadHigh.
+    static Vector pack(Vector low, Vector high) { return _mm_packus_epi16(low, high); }
+    // Every alpha lane of spread sums set to value.
+    static Vector withAlpha(Vector sums, int32_t value) {
+        const Vector alphaLanes = _mm_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull));
+        return _mm_or_si128(_mm_andnot_si128(alphaLanes, sums),
+                            _mm_and_si128(alphaLanes, broadcast(value)));
     }
 };
 
