@@ -29,10 +29,14 @@
 //                       tileGroups a row at a time, then a tile at a time;
 //                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
 //                       then the scalar path
-//   columns, 16-bit     tiles of tileGroups a row at a time (the rows
-//                       blurred just ahead of them), then tiles of
-//                       shortColumnGroups, 1 and 1 narrow group, then the
-//                       scalar path
+//   columns, 16-bit     on a sprite larger than the cache, tiles of
+//                       tileGroups a row at a time (the rows blurred just
+//                       ahead of them); tiles of shortColumnGroups, 2
+//                       (where that is fewer), 1 and 1 narrow group, then
+//                       the scalar path
+// Both column ladders start at the first column where row 0 lies on a
+// boundary of the widest vector; the columns before it take 1 narrow group
+// and the scalar path.
 // Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, all
 // others in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
