@@ -62,22 +62,24 @@ bool canRunBlurPath(BlurPath path) {
     return false;
 }
 
+namespace {
+// Every vector path, fastest first: boxBlurPath takes the first one that
+// canRunBlurPath allows, so which paths a build and a processor have is
+// said once, above.
+constexpr BlurPath vectorPathsFastestFirst[] = {BlurPath::Avx512, BlurPath::Avx2, BlurPath::Sse2,
+                                                BlurPath::Neon};
+}  // namespace
+
 BlurPath boxBlurPath(int32_t radius) {
     if (radius > maximumVectorRadius) {
         return BlurPath::Scalar;
     }
-#if defined(__x86_64__)
-    if (processorRunsAvx512()) {
-        return BlurPath::Avx512;
+    for (BlurPath path : vectorPathsFastestFirst) {
+        if (canRunBlurPath(path)) {
+            return path;
+        }
     }
-#endif
-#if defined(__i386__) || defined(__x86_64__)
-    return processorRunsAvx2() ? BlurPath::Avx2 : BlurPath::Sse2;
-#elif defined(__ARM_NEON)
-    return BlurPath::Neon;
-#else
     return BlurPath::Scalar;
-#endif
 }
 
 void boxBlurOnPath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
