@@ -367,6 +367,9 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
         // Rows 1200 bytes apart, every other one 16 bytes off the first, at
         // the largest radius each ring of the horizontal pass holds.
         {300, 17, {1, 4, 7}, {120, 121, 124, 125}},
+        // Strips of two groups of sixteen rows, whose ring is the compact one
+        // up to radius 48 (the largest it holds for sixteen lanes).
+        {300, 40, {0, 3}, {10, 48, 49}},
         {4100, 1025, {1, 4}, {10, 129}},
     };
     for (const Shape& shape : shapes) {

@@ -22,9 +22,10 @@
 // before stopped:
 //   rows, 32-bit sums   strips of 2 groups, of 1 group, of 1 narrow group,
 //                       then the scalar path
-//   rows, 16-bit sums   the same through a ring of columns (the smaller
-//                       ring where it holds the radius), two groups where
-//                       both rings fit ringStackBytes, else one
+//   rows, 16-bit sums   the same through a ring of columns (the smallest
+//                       ring that holds the radius, the compact one only
+//                       where it runs more groups than the small one), two
+//                       groups where both rings fit ringStackBytes, else one
 //   columns, 32-bit     on a sprite larger than the cache, tiles of
 //                       tileGroups a row at a time, then a tile at a time;
 //                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
@@ -53,7 +54,10 @@
 #include "blur/scalar.h"
 
 // The rings of the horizontal pass of 16-bit sums: 256 columns hold radii
-// up to 124 for four lanes and 120 for eight, 512 every short radius.
+// up to 124 for four lanes, 120 for eight and 112 for sixteen, 512 every
+// short radius; 128 hold radii up to 48 for sixteen lanes in half the
+// stack, so that two groups of them fit where one fits in 256.
+constexpr int32_t compactRing = 128;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
 // The stack that the rings of one strip may take.
@@ -147,7 +151,7 @@ int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height
                             int32_t radius, const Division& divide) {
     constexpr int groups = ringGroups<ShortLanes, ringSize>();
     static_assert(
-        ringHolds(ringSize, ShortLanes::Wide::count, maximumShortRadius) || ringSize == smallRing,
+        ringHolds(ringSize, ShortLanes::Wide::count, maximumShortRadius) || ringSize < largeRing,
         "the large ring holds every short radius");
     int32_t done = blurShortRowStripsInRing<ShortLanes, groups, ringSize>(rows, width, height,
                                                                           firstRow, radius, divide);
@@ -161,6 +165,12 @@ int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height
 template <typename ShortLanes, typename Division>
 int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                       int32_t radius, const Division& divide) {
+    if constexpr (ringGroups<ShortLanes, compactRing>() > ringGroups<ShortLanes, smallRing>()) {
+        if (ringHolds(compactRing, ShortLanes::Wide::count, radius)) {
+            return blurShortRowsInRing<ShortLanes, compactRing>(rows, width, height, firstRow,
+                                                                radius, divide);
+        }
+    }
     if (ringHolds(smallRing, ShortLanes::Wide::count, radius)) {
         return blurShortRowsInRing<ShortLanes, smallRing>(rows, width, height, firstRow, radius,
                                                           divide);

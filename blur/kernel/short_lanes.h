@@ -185,20 +185,40 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
         }
-        for (; i < end; ++i) {
-            const int32_t ahead = atMost(i + radius + 1, last);
-            const int32_t leaving = atLeast(i - radius, 0);
+        const auto step = [&](int32_t here, int32_t ahead, int32_t leaving) {
             for (int g = 0; g < groups; ++g) {
-                const Vector before = ring[g][i & mask];
+                const Vector before = ring[g][here];
                 const Channels result = divide(sums[g]);
-                ring[g][i & mask] = pack(result);
+                ring[g][here] = pack(result);
                 // At i = last this reads the result just written; the sum
                 // is not used again. The mean joins last, so that only one
                 // addition stands between one step's division and the next.
-                sums[g] = (sums[g] + difference<ShortLanes>(ring[g][ahead & mask], before) -
-                           column(g, leaving)) +
+                sums[g] = (sums[g] + difference<ShortLanes>(ring[g][ahead], before) -
+                           spread<ShortLanes>(ring[g][leaving])) +
                           result;
             }
+        };
+        // Away from the ends of the line, and up to where the ring wraps
+        // round, the three columns of a step advance together, so those
+        // steps run without clamping or masking each index.
+        while (i < end) {
+            const int32_t ahead = i + radius + 1;
+            const int32_t leaving = i - radius;
+            if (leaving < 0 || ahead > last) {
+                step(i & mask, atMost(ahead, last) & mask, atLeast(leaving, 0) & mask);
+                ++i;
+                continue;
+            }
+            const int32_t run =
+                atMost(atMost(end - i, last - ahead + 1),
+                       atMost(ringSize - (ahead & mask), ringSize - (leaving & mask)));
+            const int32_t here = i & mask;
+            const int32_t aheadAt = ahead & mask;
+            const int32_t leavingAt = leaving & mask;
+            for (int32_t k = 0; k < run; ++k) {
+                step(here + k, aheadAt + k, leavingAt + k);
+            }
+            i += run;
         }
         for (int g = 0; g < groups; ++g) {
             total[g] = sums[g];
