@@ -125,24 +125,6 @@ struct HalfDivisionFor<NoLanes, quotient> {
     using Type = NoDivision;
 };
 
-// The columns left of the first whose words in rows[0] begin a vector of
-// Lanes, at most width: the vertical pass's tiles start there, so that
-// where the rows lie alike (as in a sprite of one block whose rows are a
-// multiple of a vector apart) no load or store of a tile straddles two
-// cache lines; those columns go to narrower lanes. (The compiler's own
-// address type: the C library's uintptr_t is not at hand on every build.)
-template <typename Lanes>
-int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
-    using Address = __UINTPTR_TYPE__;
-    constexpr Address vectorBytes = sizeof(typename Lanes::Vector);
-    const auto address = reinterpret_cast<Address>(rows[0]);
-    if (address % sizeof(uint32_t) != 0) {
-        return 0;
-    }
-    const Address bytes = (vectorBytes - address % vectorBytes) % vectorBytes;
-    return atMost(static_cast<int32_t>(bytes / sizeof(uint32_t)), width);
-}
-
 // The horizontal pass of 16-bit sums over strips of ShortLanes from
 // firstRow on, through the ring for the radius; returns the first row left
 // undone.
