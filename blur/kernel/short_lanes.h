@@ -134,7 +134,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         wholeLineVectors<Lanes>() ? columnsBeforeAlignment<Lanes>(strip, width) : 0;
     const int32_t blockedEnd = lead + (width - lead) / count * count;
     const int32_t shift = (count - lead) % count;
-    const auto slot = [shift](int32_t i) { return (i + shift) & mask; };
+    const auto slot = [&](int32_t i) { return (i + shift) & mask; };
 
     Vector ring[groups][ringSize];
     // Columns below `loaded` have been read into the ring, columns below
