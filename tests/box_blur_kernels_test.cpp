@@ -317,11 +317,13 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
 // Rows 4 KiB apart in one block, as in a sprite 1024 words wide: the same
 // column of every row falls into one set of the first-level cache, and the
 // horizontal pass takes such strips one group of lanes at a time. The
-// words between a row's width and the next row are left as they were.
+// words between a row's width and the next row are left as they were. 41
+// rows: strips of four groups of eight lanes (32-bit x86) or two of two
+// groups, then narrower ones and a last row.
 TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
     std::mt19937 random(4096);
     constexpr int32_t pitch = 1024;
-    constexpr int32_t height = 17;
+    constexpr int32_t height = 41;
     for (BlurPath path : runnablePaths()) {
         for (int32_t width : {1024, 1019}) {
             std::vector<uint32_t> start(static_cast<size_t>(pitch) * height);

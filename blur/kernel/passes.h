@@ -23,8 +23,9 @@
 //   rows, 32-bit sums   strips of 2 groups, of 1 group, of 1 narrow group,
 //                       then the scalar path
 //   rows, 16-bit sums   the same through a ring of columns (the smaller
-//                       ring where it holds the radius), two groups where
-//                       both rings fit ringStackBytes, else one
+//                       ring where it holds the radius), from the most
+//                       groups whose rings fit ringStackBytes (ringGroups:
+//                       4 on 32-bit x86, 2 elsewhere) down to one
 //   columns, 32-bit     on a sprite larger than the cache, tiles of
 //                       tileGroups a row at a time, then a tile at a time;
 //                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
@@ -56,8 +57,18 @@
 // up to 124 for four lanes and 120 for eight, 512 every short radius.
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
-// The stack that the rings of one strip may take.
+// The stack that the rings of one strip may take, and the most groups of
+// lanes that one strip takes. On 32-bit x86 the sums of a step stay on the
+// stack (spread_tiles.h), so that each group's step waits on the stores of
+// its last one: four groups there, so that the steps of the others cover
+// that wait.
+#if defined(__i386__)
+constexpr size_t ringStackBytes = 32768;
+constexpr int mostRingGroups = 4;
+#else
 constexpr size_t ringStackBytes = 16384;
+constexpr int mostRingGroups = 2;
+#endif
 
 namespace {
 
@@ -82,12 +93,17 @@ struct LaneSet {
     static constexpr int shortColumnGroups() { return 2; }
 };
 
-// Two groups of lanes in a ring where both fit ringStackBytes, else one.
+// The most groups of lanes in a ring, up to mostRingGroups and halving,
+// whose rings fit ringStackBytes; one at the least.
 template <typename ShortLanes, int32_t ringSize>
 constexpr int ringGroups() {
-    const size_t bytes =
-        size_t{2} * static_cast<size_t>(ringSize) * sizeof(typename ShortLanes::Wide::Vector);
-    return bytes <= ringStackBytes ? 2 : 1;
+    const size_t groupBytes =
+        static_cast<size_t>(ringSize) * sizeof(typename ShortLanes::Wide::Vector);
+    int groups = mostRingGroups;
+    while (groups > 1 && static_cast<size_t>(groups) * groupBytes > ringStackBytes) {
+        groups /= 2;
+    }
+    return groups;
 }
 
 template <typename Lanes>
@@ -151,6 +167,10 @@ int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height
         "the large ring holds every short radius");
     int32_t done = blurShortRowStripsInRing<ShortLanes, groups, ringSize>(rows, width, height,
                                                                           firstRow, radius, divide);
+    if constexpr (groups > 2) {
+        done = blurShortRowStripsInRing<ShortLanes, 2, ringSize>(rows, width, height, done, radius,
+                                                                 divide);
+    }
     if constexpr (groups > 1) {
         done = blurShortRowStripsInRing<ShortLanes, 1, ringSize>(rows, width, height, done, radius,
                                                                  divide);

@@ -190,14 +190,13 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             const int32_t leaving = atLeast(i - radius, 0);
             for (int g = 0; g < groups; ++g) {
                 const Vector before = ring[g][i & mask];
+                settle(sums[g]);
                 const Channels result = divide(sums[g]);
                 ring[g][i & mask] = pack(result);
                 // At i = last this reads the result just written; the sum
-                // is not used again. The mean joins last, so that only one
-                // addition stands between one step's division and the next.
-                sums[g] = (sums[g] + difference<ShortLanes>(ring[g][ahead & mask], before) -
-                           column(g, leaving)) +
-                          result;
+                // is not used again.
+                sums[g] = nextSums<ShortLanes>(sums[g], result, ring[g][ahead & mask], before,
+                                               ring[g][leaving & mask]);
             }
         }
         for (int g = 0; g < groups; ++g) {
