@@ -281,7 +281,8 @@ TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
 // A sprite of more than 2^22 words (16 MiB), on which the vertical pass
 // runs a row at a time with the horizontal pass just ahead of it, over
 // several chunks of rows (radius 17 reads ahead into the next chunk, 128
-// past the last row of a chunk), wider than the 4096 columns it takes so:
+// past the last row of a chunk; at radius 0 the leaving row is the row
+// itself, at 1 the one just written), wider than the 4096 columns it takes so:
 // too large for the literal blur, so every other path is held to the
 // scalar path, which the tests above hold to the literal blur. The
 // rows alone and then the columns alone (as the timings run each pass)
@@ -291,7 +292,7 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
     std::mt19937 random(4100);
     Pixels start(4100, 1025);
     start.fill(random);
-    for (int32_t radius : {1, 17, 128, 129, 1000}) {
+    for (int32_t radius : {0, 1, 17, 128, 129, 1000}) {
         Pixels expected = start;
         boxBlurOnPath(BlurPath::Scalar, expected.rows.data(), expected.width, expected.height,
                       radius);

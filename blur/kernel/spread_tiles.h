@@ -134,15 +134,18 @@ struct SpreadTile {
 
     // Step i, 0 < i < last, as RowByRowTile's. The means join the sums
     // last, so that only one addition stands between one step's division
-    // and the next.
+    // and the next. Every word is loaded before the result is stored, as
+    // in RowByRowTile.
     void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
               Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
             const typename Lanes::Vector before = words(row, g);
+            const typename Lanes::Vector ahead = words(aheadRow, g);
+            const typename Lanes::Vector leaving = words(leavingRow, g);
             const Channels result = divide(sums.total[g]);
             store(row, g, result);
-            sums.total[g] = (sums.total[g] + difference<ShortLanes>(words(aheadRow, g), before) -
-                             spread<ShortLanes>(words(leavingRow, g))) +
+            sums.total[g] = (sums.total[g] + difference<ShortLanes>(ahead, before) -
+                             spread<ShortLanes>(leaving)) +
                             result;
         }
     }

@@ -95,15 +95,21 @@ struct RowByRowTile {
 
     // Step i, 0 < i < last: the result at `row` (row i), then T(i + 1), from
     // the rows min(i + r + 1, last) and max(i - r, 0); every pointer is at
-    // the tile's first column.
+    // the tile's first column. Every word is loaded before the result is
+    // stored: where rows lie a multiple of 4 KiB apart, a load after a store
+    // to the same offset within a page waits until the processor has told
+    // the two addresses apart. The three rows are distinct for radii above
+    // 0; at radius 0 the leaving row is `row`, whose word before the store
+    // has the channels of its result, which the sums take.
     void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
               Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
             const Channels before = words(row, g);
+            const Channels ahead = words(aheadRow, g);
+            const Channels leaving = words(leavingRow, g);
             const Channels result = divide(sums.total[g]);
             store(row, g, result);
-            sums.total[g] =
-                (sums.total[g] - before + (words(aheadRow, g) - words(leavingRow, g))) + result;
+            sums.total[g] = (sums.total[g] - before + (ahead - leaving)) + result;
         }
     }
 
