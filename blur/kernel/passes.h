@@ -169,6 +169,21 @@ int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int3
                                                       divide);
 }
 
+// Whether the vertical pass of 16-bit sums runs a row at a time across its
+// tiles (blurRowsAndColumnTiles): on a sprite larger than the cache, and on
+// one whose rows all fall into one set of the first-level cache (rows a
+// multiple of 4 KiB apart, as in a sprite 1024, 2048 or 4096 words wide).
+// There a tile at a time would store to a row and then load from rows at
+// the same offset within their pages at every step, and each such load
+// waits on the store before it; the window's rows, all in one set, would
+// also evict each other's lines. A row at a time, the loads that follow a
+// store are at other offsets.
+inline bool shortColumnsByRows(uint32_t* const* rows, int32_t width, int32_t height) {
+    constexpr int32_t rowsCompared = 16;
+    return largerThanCache(width, height) ||
+           (height > 1 && inOneCacheSet(rows, atMost(height, rowsCompared)));
+}
+
 // The passes asked for, given the horizontal pass over rows from .. to - 1
 // (blurRows) and the vertical pass that runs it just ahead of itself
 // (blurColumns(blurRowsAhead)): for one pass alone, the other is left out.
@@ -247,7 +262,7 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
         const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
         int32_t done = lead;
-        if (largerThanCache(width, height)) {
+        if (shortColumnsByRows(rows, width, height)) {
             const SpreadTile<ShortLanes, Set::tileGroups(), decltype(divide)> tile{divide};
             done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
         } else {

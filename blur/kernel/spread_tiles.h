@@ -138,15 +138,17 @@ struct SpreadTile {
     // in RowByRowTile.
     void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
               Sums& sums) const {
+        const Division divideHere = divide;
         for (int g = 0; g < groups; ++g) {
             const typename Lanes::Vector before = words(row, g);
             const typename Lanes::Vector ahead = words(aheadRow, g);
             const typename Lanes::Vector leaving = words(leavingRow, g);
-            const Channels result = divide(sums.total[g]);
+            const Channels total = sums.total[g];
+            const Channels result = divideHere(total);
             store(row, g, result);
-            sums.total[g] = (sums.total[g] + difference<ShortLanes>(ahead, before) -
-                             spread<ShortLanes>(leaving)) +
-                            result;
+            sums.total[g] =
+                (total + difference<ShortLanes>(ahead, before) - spread<ShortLanes>(leaving)) +
+                result;
         }
     }
 
