@@ -29,7 +29,8 @@
 //                       tileGroups a row at a time, then a tile at a time;
 //                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
 //                       then the scalar path
-//   columns, 16-bit     on a sprite larger than the cache, tiles of
+//   columns, 16-bit     on a sprite larger than the cache or whose rows
+//                       share a cache set (shortColumnsByRows), tiles of
 //                       tileGroups a row at a time (the rows blurred just
 //                       ahead of them); tiles of shortColumnGroups, 2
 //                       (where that is fewer), 1 and 1 narrow group, then

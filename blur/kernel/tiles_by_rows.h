@@ -1,6 +1,8 @@
 // The vertical pass a row at a time across many tiles of columns, and the
 // two passes run together, so that a sprite larger than the cache is read
-// from memory and written back once instead of twice: the vertical pass
+// from memory and written back once instead of twice (and so that on rows
+// a multiple of 4 KiB apart no step loads right after a store to the same
+// offset within a page, passes.h): the vertical pass
 // runs a row at a time across the tiles, and the horizontal pass runs just
 // ahead of it (RowsAhead), a chunk of rows at a time. Both passes give the
 // words they give alone: a column's vertical pass reads only rows the
