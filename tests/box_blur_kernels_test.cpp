@@ -332,10 +332,10 @@ TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
     };
     const std::vector<int32_t> everyForm = {1, 2, 10, 101, 128, 1000};
     const Shape shapes[] = {
-        {1024, 1024, 17, 0, everyForm}, {1024, 1019, 17, 0, everyForm},
-        {1024, 70, 5, 0, everyForm},    {1024, 70, 2, 0, {1, 10, 128}},
-        {1024, 70, 1, 0, {1, 10, 128}}, {1024, 1, 17, 0, {1, 10, 128}},
-        {1024, 77, 23, 3, everyForm},   {2048, 2048, 40, 0, {1, 17, 128}},
+        {1024, 1024, 17, 0, everyForm},  {1024, 1019, 17, 0, everyForm},
+        {1024, 140, 5, 0, everyForm},    {1024, 140, 2, 0, {1, 10, 128}},
+        {1024, 140, 1, 0, {1, 10, 128}}, {1024, 1, 17, 0, {1, 10, 128}},
+        {1024, 157, 23, 3, everyForm},   {2048, 2048, 40, 0, {1, 17, 128}},
     };
     for (const Shape& shape : shapes) {
         const size_t words = static_cast<size_t>(shape.pitch) * shape.height + shape.offset;

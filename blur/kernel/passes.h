@@ -10,9 +10,11 @@
 //   NarrowLanes, NarrowShortLanes
 //                       lanes of fewer lines for what the widest leave
 //                       over, or NoLanes where there are none
-//   tileGroups()        the groups of a tile of the vertical pass run a
-//                       row at a time (and, for 32-bit sums, a tile at a
+//   tileGroups()        the groups of a tile of 32-bit sums in the
+//                       vertical pass run a row at a time (and a tile at a
 //                       time, on sprites larger than the cache)
+//   shortTileGroups()   the groups of a tile of 16-bit sums in the
+//                       vertical pass run a row at a time
 //   cachedTileGroups()  the groups of a tile of 32-bit sums, a tile at a
 //                       time, on a sprite that fits in the cache
 //   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
@@ -31,7 +33,7 @@
 //                       then the scalar path
 //   columns, 16-bit     on a sprite larger than the cache or whose rows
 //                       share a cache set (shortColumnsByRows), tiles of
-//                       tileGroups a row at a time (the rows blurred just
+//                       shortTileGroups a row at a time (the rows blurred just
 //                       ahead of them); tiles of shortColumnGroups, 2
 //                       (where that is fewer), 1 and 1 narrow group, then
 //                       the scalar path
@@ -69,8 +71,10 @@ struct NoLanes {};
 // 64 columns, since the vertical pass reads and writes each row of a tile
 // at every step, and 256 bytes of each row let the processor stream whole
 // lines from memory where a narrower tile would touch one line per row;
-// two groups of 16-bit sums side by side, so that the steps of one hide
-// the latency of the other's.
+// 128 columns (at most 16 groups) for 16-bit sums a row at a time, whose
+// steps keep only one group's sums in registers at once, where the wider
+// tile ran faster; two groups of 16-bit sums side by side a tile at a
+// time, so that the steps of one hide the latency of the other's.
 template <typename WideLanes, typename WideShortLanes, typename Narrow = NoLanes,
           typename NarrowShort = NoLanes>
 struct LaneSet {
@@ -79,6 +83,9 @@ struct LaneSet {
     using NarrowLanes = Narrow;
     using NarrowShortLanes = NarrowShort;
     static constexpr int tileGroups() { return 64 / Lanes::count; }
+    static constexpr int shortTileGroups() {
+        return 128 / Lanes::count < 16 ? 128 / Lanes::count : 16;
+    }
     static constexpr int cachedTileGroups() { return tileGroups(); }
     static constexpr int shortColumnGroups() { return 2; }
 };
@@ -264,7 +271,7 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
         const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
         int32_t done = lead;
         if (shortColumnsByRows(rows, width, height)) {
-            const SpreadTile<ShortLanes, Set::tileGroups(), decltype(divide)> tile{divide};
+            const SpreadTile<ShortLanes, Set::shortTileGroups(), decltype(divide)> tile{divide};
             done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
         } else {
             blurRowsAhead(0, height);

@@ -36,11 +36,11 @@
 
 #include "blur/kernel/lanes.h"
 
-// The vertical pass runs a row at a time over at most the first 64 tiles
-// (4096 columns of tiles of 64), the horizontal pass 16 rows ahead of it
-// (a multiple of every strip's height). The tiles' sums take at most 32 KiB
-// of stack for 16-bit sums, 48 KiB for 32-bit sums.
-constexpr int32_t maximumTilesByRows = 64;
+// The vertical pass runs a row at a time over the tiles of at most the
+// first 4096 columns, the horizontal pass 16 rows ahead of it (a multiple
+// of every strip's height). The tiles' sums take at most 32 KiB of stack
+// for 16-bit sums, 48 KiB for 32-bit sums.
+constexpr int32_t maximumColumnsByRows = 4096;
 constexpr int32_t rowsAheadChunk = 16;
 
 namespace {
@@ -162,21 +162,22 @@ private:
 
 // Both passes together: the horizontal pass over every row (blurRows(from,
 // to), a BlurRows, run ahead of the vertical pass in chunks of rowsAheadChunk rows),
-// and the vertical pass over the first whole tiles of the sprite, at most
-// maximumTilesByRows of them, a row at a time across all of them: each row is
+// and the vertical pass over the first whole tiles of the sprite, within
+// maximumColumnsByRows, a row at a time across all of them: each row is
 // read once for every tile while it is still in the cache, where a tile at
 // a time reads the whole sprite once per tile. Each row is blurred
 // horizontally just before the vertical pass first reads it. Returns the
 // first column whose vertical pass is left to the caller. The tiles' sums
-// take maximumTilesByRows x sizeof(Tile::Sums) of stack.
+// take maximumColumnsByRows / Tile::width() x sizeof(Tile::Sums) of stack.
 template <typename Tile, typename BlurRows>
 int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                                int32_t firstColumn, int32_t radius, const Tile& tile,
                                const BlurRows& blurRows) {
     RowsAhead<BlurRows> rowsAhead(height, rowsAheadChunk, blurRows);
-    const int32_t tiles = atMost((width - firstColumn) / Tile::width(), maximumTilesByRows);
+    constexpr int32_t maximumTiles = maximumColumnsByRows / Tile::width();
+    const int32_t tiles = atMost((width - firstColumn) / Tile::width(), maximumTiles);
     const int32_t last = height - 1;
-    typename Tile::Sums sums[maximumTilesByRows];
+    typename Tile::Sums sums[maximumTiles];
 
     // Rows 0 .. min(r + 1, last), and the last row where r > last.
     rowsAhead(atMost(radius + 1, last) + 1);
