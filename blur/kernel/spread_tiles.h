@@ -92,6 +92,17 @@ void settle(SpreadChannels<ShortLanes>& sums) {
 #endif
 }
 
+// Whether a step of the vertical pass loads every word before it stores
+// its result: the loads need not then wait on that store where the rows
+// lie a multiple of 4 KiB apart, at the same offset in their pages. Not on
+// 32-bit x86, where the words loaded early do not fit the eight vector
+// registers beside the sums and go to the stack.
+#if defined(__i386__)
+constexpr bool wordsBeforeStore = false;
+#else
+constexpr bool wordsBeforeStore = true;
+#endif
+
 // T(i+1) of the recurrence from T(i) (sums, loaded through settle), its
 // means p[i] (result), o[i] (before), o[min(i + r + 1, last)] (entering)
 // and line[max(0, i - r)] (leaving). The means join the sums last, so
@@ -171,17 +182,27 @@ struct SpreadTile {
         }
     }
 
-    // Step i, 0 < i < last, as RowByRowTile's.
+    // Step i, 0 < i < last, as RowByRowTile's. Where wordsBeforeStore,
+    // every word is loaded before the result is stored, as in RowByRowTile.
     void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
               Sums& sums) const {
+        const Division divideHere = divide;
         for (int g = 0; g < groups; ++g) {
             const typename Lanes::Vector before = words(row, g);
+            typename Lanes::Vector ahead{}, leaving{};
+            if constexpr (wordsBeforeStore) {
+                ahead = words(aheadRow, g);
+                leaving = words(leavingRow, g);
+            }
             Channels total = sums.total[g];
             settle(total);
-            const Channels result = divide(total);
+            const Channels result = divideHere(total);
             store(row, g, result);
-            sums.total[g] = nextSums<ShortLanes>(total, result, words(aheadRow, g), before,
-                                                 words(leavingRow, g));
+            if constexpr (!wordsBeforeStore) {
+                ahead = words(aheadRow, g);
+                leaving = words(leavingRow, g);
+            }
+            sums.total[g] = nextSums<ShortLanes>(total, result, ahead, before, leaving);
         }
     }
 
