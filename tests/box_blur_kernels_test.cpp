@@ -281,7 +281,8 @@ TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
 // A sprite of more than 2^22 words (16 MiB), on which the vertical pass
 // runs a row at a time with the horizontal pass just ahead of it, over
 // several chunks of rows (radius 17 reads ahead into the next chunk, 128
-// past the last row of a chunk), wider than the 4096 columns it takes so:
+// past the last row of a chunk; at radius 0 the leaving row is the row
+// itself, at 1 the one just written), wider than the 4096 columns it takes so:
 // too large for the literal blur, so every other path is held to the
 // scalar path, which the tests above hold to the literal blur. The
 // rows alone and then the columns alone (as the timings run each pass)
@@ -291,7 +292,7 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
     std::mt19937 random(4100);
     Pixels start(4100, 1025);
     start.fill(random);
-    for (int32_t radius : {1, 17, 128, 129, 1000}) {
+    for (int32_t radius : {0, 1, 17, 128, 129, 1000}) {
         Pixels expected = start;
         boxBlurOnPath(BlurPath::Scalar, expected.rows.data(), expected.width, expected.height,
                       radius);
@@ -314,37 +315,60 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
     }
 }
 
-// Rows 4 KiB apart in one block, as in a sprite 1024 words wide: the same
-// column of every row falls into one set of the first-level cache, and the
-// horizontal pass takes such strips one group of lanes at a time. The
-// words between a row's width and the next row are left as they were.
+// Rows a multiple of 4 KiB apart in one block, as in a sprite 1024 or 2048
+// words wide: the same column of every row falls into one set of the
+// first-level cache, so the horizontal pass takes such strips one group of
+// lanes at a time, and the vertical pass of 16-bit sums runs a row at a
+// time across its tiles with the rows just ahead of it, as on a sprite
+// larger than the cache: with leftover columns, a single column, heights
+// of 1 and 2 and below the radius, chunks of rows read ahead (40 rows at
+// radius 17), 41 rows (strips of four groups of eight lanes on 32-bit x86,
+// or two of two groups, then narrower ones and a last row), and rows
+// starting a few words past a vector boundary. The words between a row's
+// width and the next row are left as they were.
 TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
     std::mt19937 random(4096);
-    constexpr int32_t pitch = 1024;
-    constexpr int32_t height = 17;
-    for (BlurPath path : runnablePaths()) {
-        for (int32_t width : {1024, 1019}) {
-            std::vector<uint32_t> start(static_cast<size_t>(pitch) * height);
-            for (uint32_t& word : start) {
-                word = static_cast<uint32_t>(random());
+    struct Shape {
+        int32_t pitch, width, height, offset;
+        std::vector<int32_t> radii;
+    };
+    const std::vector<int32_t> everyForm = {1, 2, 10, 101, 128, 1000};
+    const Shape shapes[] = {
+        {1024, 1024, 41, 0, everyForm},  {1024, 1019, 41, 0, everyForm},
+        {1024, 140, 5, 0, everyForm},    {1024, 140, 2, 0, {1, 10, 128}},
+        {1024, 140, 1, 0, {1, 10, 128}}, {1024, 1, 17, 0, {1, 10, 128}},
+        {1024, 157, 23, 3, everyForm},   {2048, 2048, 40, 0, {1, 17, 128}},
+    };
+    for (const Shape& shape : shapes) {
+        const size_t words = static_cast<size_t>(shape.pitch) * shape.height + shape.offset;
+        std::vector<uint32_t> start(words);
+        for (uint32_t& word : start) {
+            word = static_cast<uint32_t>(random());
+        }
+        for (int32_t radius : shape.radii) {
+            std::vector<uint32_t> expected = start;
+            std::vector<uint32_t*> expectedRows;
+            for (int32_t y = 0; y < shape.height; ++y) {
+                expectedRows.push_back(expected.data() + shape.offset +
+                                       static_cast<size_t>(y) * shape.pitch);
             }
-            for (int32_t radius : {1, 10, 101, 128, 1000}) {
-                std::vector<uint32_t> expected = start, actual = start;
-                std::vector<uint32_t*> expectedRows, actualRows;
-                for (int32_t y = 0; y < height; ++y) {
-                    expectedRows.push_back(expected.data() + static_cast<size_t>(y) * pitch);
-                    actualRows.push_back(actual.data() + static_cast<size_t>(y) * pitch);
+            literalBoxBlur(expectedRows.data(), shape.width, shape.height, radius);
+            for (BlurPath path : runnablePaths()) {
+                std::vector<uint32_t> actual = start;
+                std::vector<uint32_t*> actualRows;
+                for (int32_t y = 0; y < shape.height; ++y) {
+                    actualRows.push_back(actual.data() + shape.offset +
+                                         static_cast<size_t>(y) * shape.pitch);
                 }
-                literalBoxBlur(expectedRows.data(), width, height, radius);
-                boxBlurOnPath(path, actualRows.data(), width, height, radius);
+                boxBlurOnPath(path, actualRows.data(), shape.width, shape.height, radius);
                 size_t first = 0;
                 while (first < actual.size() && actual[first] == expected[first]) {
                     ++first;
                 }
                 EXPECT_EQ(first, actual.size())
-                    << nameOf(path) << ", " << width << " x " << height << " at pitch " << pitch
-                    << ", radius " << radius << ": first difference at column " << first % pitch
-                    << " of row " << first / pitch;
+                    << nameOf(path) << ", " << shape.width << " x " << shape.height << " at pitch "
+                    << shape.pitch << " from word " << shape.offset << ", radius " << radius
+                    << ": first difference at word " << first;
             }
         }
     }

@@ -10,9 +10,11 @@
 //   NarrowLanes, NarrowShortLanes
 //                       lanes of fewer lines for what the widest leave
 //                       over, or NoLanes where there are none
-//   tileGroups()        the groups of a tile of the vertical pass run a
-//                       row at a time (and, for 32-bit sums, a tile at a
+//   tileGroups()        the groups of a tile of 32-bit sums in the
+//                       vertical pass run a row at a time (and a tile at a
 //                       time, on sprites larger than the cache)
+//   shortTileGroups()   the groups of a tile of 16-bit sums in the
+//                       vertical pass run a row at a time
 //   cachedTileGroups()  the groups of a tile of 32-bit sums, a tile at a
 //                       time, on a sprite that fits in the cache
 //   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
@@ -24,14 +26,17 @@
 //                       then the scalar path
 //   rows, 16-bit sums   the same through a ring of columns (the smallest
 //                       ring that holds the radius, the compact one only
-//                       where it runs more groups than the small one), two
-//                       groups where both rings fit ringStackBytes, else one
+//                       where it runs more groups than the small one),
+//                       from the most groups whose rings fit
+//                       ringStackBytes (ringGroups: 4 on 32-bit x86, 2
+//                       elsewhere) down to one
 //   columns, 32-bit     on a sprite larger than the cache, tiles of
 //                       tileGroups a row at a time, then a tile at a time;
 //                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
 //                       then the scalar path
-//   columns, 16-bit     on a sprite larger than the cache, tiles of
-//                       tileGroups a row at a time (the rows blurred just
+//   columns, 16-bit     on a sprite larger than the cache or whose rows
+//                       share a cache set (shortColumnsByRows), tiles of
+//                       shortTileGroups a row at a time (the rows blurred just
 //                       ahead of them); tiles of shortColumnGroups, 2
 //                       (where that is fewer), 1 and 1 narrow group, then
 //                       the scalar path
@@ -60,8 +65,18 @@
 constexpr int32_t compactRing = 128;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
-// The stack that the rings of one strip may take.
+// The stack that the rings of one strip may take, and the most groups of
+// lanes that one strip takes. On 32-bit x86 the sums of a step stay on the
+// stack (spread_tiles.h), so that each group's step waits on the stores of
+// its last one: four groups there, so that the steps of the others cover
+// that wait.
+#if defined(__i386__)
+constexpr size_t ringStackBytes = 32768;
+constexpr int mostRingGroups = 4;
+#else
 constexpr size_t ringStackBytes = 16384;
+constexpr int mostRingGroups = 2;
+#endif
 
 namespace {
 
@@ -72,8 +87,10 @@ struct NoLanes {};
 // 64 columns, since the vertical pass reads and writes each row of a tile
 // at every step, and 256 bytes of each row let the processor stream whole
 // lines from memory where a narrower tile would touch one line per row;
-// two groups of 16-bit sums side by side, so that the steps of one hide
-// the latency of the other's.
+// 128 columns (at most 16 groups) for 16-bit sums a row at a time, whose
+// steps keep only one group's sums in registers at once, where the wider
+// tile ran faster; two groups of 16-bit sums side by side a tile at a
+// time, so that the steps of one hide the latency of the other's.
 template <typename WideLanes, typename WideShortLanes, typename Narrow = NoLanes,
           typename NarrowShort = NoLanes>
 struct LaneSet {
@@ -82,16 +99,24 @@ struct LaneSet {
     using NarrowLanes = Narrow;
     using NarrowShortLanes = NarrowShort;
     static constexpr int tileGroups() { return 64 / Lanes::count; }
+    static constexpr int shortTileGroups() {
+        return 128 / Lanes::count < 16 ? 128 / Lanes::count : 16;
+    }
     static constexpr int cachedTileGroups() { return tileGroups(); }
     static constexpr int shortColumnGroups() { return 2; }
 };
 
-// Two groups of lanes in a ring where both fit ringStackBytes, else one.
+// The most groups of lanes in a ring, up to mostRingGroups and halving,
+// whose rings fit ringStackBytes; one at the least.
 template <typename ShortLanes, int32_t ringSize>
 constexpr int ringGroups() {
-    const size_t bytes =
-        size_t{2} * static_cast<size_t>(ringSize) * sizeof(typename ShortLanes::Wide::Vector);
-    return bytes <= ringStackBytes ? 2 : 1;
+    const size_t groupBytes =
+        static_cast<size_t>(ringSize) * sizeof(typename ShortLanes::Wide::Vector);
+    int groups = mostRingGroups;
+    while (groups > 1 && static_cast<size_t>(groups) * groupBytes > ringStackBytes) {
+        groups /= 2;
+    }
+    return groups;
 }
 
 template <typename Lanes>
@@ -137,6 +162,10 @@ int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height
         "the large ring holds every short radius");
     int32_t done = blurShortRowStripsInRing<ShortLanes, groups, ringSize>(rows, width, height,
                                                                           firstRow, radius, divide);
+    if constexpr (groups > 2) {
+        done = blurShortRowStripsInRing<ShortLanes, 2, ringSize>(rows, width, height, done, radius,
+                                                                 divide);
+    }
     if constexpr (groups > 1) {
         done = blurShortRowStripsInRing<ShortLanes, 1, ringSize>(rows, width, height, done, radius,
                                                                  divide);
@@ -159,6 +188,21 @@ int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int3
     }
     return blurShortRowsInRing<ShortLanes, largeRing>(rows, width, height, firstRow, radius,
                                                       divide);
+}
+
+// Whether the vertical pass of 16-bit sums runs a row at a time across its
+// tiles (blurRowsAndColumnTiles): on a sprite larger than the cache, and on
+// one whose rows all fall into one set of the first-level cache (rows a
+// multiple of 4 KiB apart, as in a sprite 1024, 2048 or 4096 words wide).
+// There a tile at a time would store to a row and then load from rows at
+// the same offset within their pages at every step, and each such load
+// waits on the store before it; the window's rows, all in one set, would
+// also evict each other's lines. A row at a time, the loads that follow a
+// store are at other offsets.
+inline bool shortColumnsByRows(uint32_t* const* rows, int32_t width, int32_t height) {
+    constexpr int32_t rowsCompared = 16;
+    return largerThanCache(width, height) ||
+           (height > 1 && inOneCacheSet(rows, atMost(height, rowsCompared)));
 }
 
 // The passes asked for, given the horizontal pass over rows from .. to - 1
@@ -239,8 +283,8 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
         const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
         int32_t done = lead;
-        if (largerThanCache(width, height)) {
-            const SpreadTile<ShortLanes, Set::tileGroups(), decltype(divide)> tile{divide};
+        if (shortColumnsByRows(rows, width, height)) {
+            const SpreadTile<ShortLanes, Set::shortTileGroups(), decltype(divide)> tile{divide};
             done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
         } else {
             blurRowsAhead(0, height);

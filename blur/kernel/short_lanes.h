@@ -223,14 +223,13 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         const auto step = [&](int32_t here, int32_t ahead, int32_t leaving) {
             for (int g = 0; g < groups; ++g) {
                 const Vector before = ring[g][here];
+                settle(sums[g]);
                 const Channels result = divide(sums[g]);
                 ring[g][here] = pack(result);
                 // At i = last this reads the result just written; the sum
-                // is not used again. The mean joins last, so that only one
-                // addition stands between one step's division and the next.
-                sums[g] = (sums[g] + difference<ShortLanes>(ring[g][ahead], before) -
-                           spread<ShortLanes>(ring[g][leaving])) +
-                          result;
+                // is not used again.
+                sums[g] =
+                    nextSums<ShortLanes>(sums[g], result, ring[g][ahead], before, ring[g][leaving]);
             }
         };
         // Away from the ends of the line, and up to where the ring wraps

@@ -75,6 +75,56 @@ SpreadChannels<ShortLanes> timesFactor(SpreadChannels<ShortLanes> a, int32_t fac
     return {ShortLanes::times(a.low, factor), ShortLanes::times(a.high, factor)};
 }
 
+// On 32-bit x86, whose eight vector registers cannot hold the sums of
+// every group of a step besides its temporaries, the compiler keeps the
+// sums on the stack and, left to itself, loads each again for every use
+// and merges the additions of a step into an order that needs more
+// registers still, spilling those too. A step there takes each group's
+// sums through settle as it loads them and between its additions: each
+// sum is then loaded once and stored once a step, and the additions keep
+// the order of nextSums. Elsewhere settle does nothing.
+template <typename ShortLanes>
+void settle(SpreadChannels<ShortLanes>& sums) {
+#if defined(__i386__)
+    __asm__("" : "+x"(sums.low), "+x"(sums.high));
+#else
+    (void)sums;
+#endif
+}
+
+// Whether a step of the vertical pass loads every word before it stores
+// its result: the loads need not then wait on that store where the rows
+// lie a multiple of 4 KiB apart, at the same offset in their pages. Not on
+// 32-bit x86, where the words loaded early do not fit the eight vector
+// registers beside the sums and go to the stack.
+#if defined(__i386__)
+constexpr bool wordsBeforeStore = false;
+#else
+constexpr bool wordsBeforeStore = true;
+#endif
+
+// T(i+1) of the recurrence from T(i) (sums, loaded through settle), its
+// means p[i] (result), o[i] (before), o[min(i + r + 1, last)] (entering)
+// and line[max(0, i - r)] (leaving). The means join the sums last, so
+// that only one addition stands between one step's division and the next;
+// on 32-bit x86 first, so that only the sums and one temporary stay live.
+template <typename ShortLanes>
+SpreadChannels<ShortLanes> nextSums(SpreadChannels<ShortLanes> sums,
+                                    SpreadChannels<ShortLanes> result,
+                                    typename ShortLanes::Wide::Vector entering,
+                                    typename ShortLanes::Wide::Vector before,
+                                    typename ShortLanes::Wide::Vector leaving) {
+#if defined(__i386__)
+    SpreadChannels<ShortLanes> next = sums + result;
+    settle(next);
+    next = next + difference<ShortLanes>(entering, before);
+    settle(next);
+    return next - spread<ShortLanes>(leaving);
+#else
+    return (sums + difference<ShortLanes>(entering, before) - spread<ShortLanes>(leaving)) + result;
+#endif
+}
+
 // The alpha sum of a window of opaque words.
 inline int32_t opaqueSum(int32_t radius) {
     return 255 * (2 * radius + 1);
@@ -132,18 +182,27 @@ struct SpreadTile {
         }
     }
 
-    // Step i, 0 < i < last, as RowByRowTile's. The means join the sums
-    // last, so that only one addition stands between one step's division
-    // and the next.
+    // Step i, 0 < i < last, as RowByRowTile's. Where wordsBeforeStore,
+    // every word is loaded before the result is stored, as in RowByRowTile.
     void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
               Sums& sums) const {
+        const Division divideHere = divide;
         for (int g = 0; g < groups; ++g) {
             const typename Lanes::Vector before = words(row, g);
-            const Channels result = divide(sums.total[g]);
+            typename Lanes::Vector ahead{}, leaving{};
+            if constexpr (wordsBeforeStore) {
+                ahead = words(aheadRow, g);
+                leaving = words(leavingRow, g);
+            }
+            Channels total = sums.total[g];
+            settle(total);
+            const Channels result = divideHere(total);
             store(row, g, result);
-            sums.total[g] = (sums.total[g] + difference<ShortLanes>(words(aheadRow, g), before) -
-                             spread<ShortLanes>(words(leavingRow, g))) +
-                            result;
+            if constexpr (!wordsBeforeStore) {
+                ahead = words(aheadRow, g);
+                leaving = words(leavingRow, g);
+            }
+            sums.total[g] = nextSums<ShortLanes>(total, result, ahead, before, leaving);
         }
     }
 

@@ -1,6 +1,8 @@
 // The vertical pass a row at a time across many tiles of columns, and the
 // two passes run together, so that a sprite larger than the cache is read
-// from memory and written back once instead of twice: the vertical pass
+// from memory and written back once instead of twice (and so that on rows
+// a multiple of 4 KiB apart no step loads right after a store to the same
+// offset within a page, passes.h): the vertical pass
 // runs a row at a time across the tiles, and the horizontal pass runs just
 // ahead of it (RowsAhead), a chunk of rows at a time. Both passes give the
 // words they give alone: a column's vertical pass reads only rows the
@@ -34,11 +36,11 @@
 
 #include "blur/kernel/lanes.h"
 
-// The vertical pass runs a row at a time over at most the first 64 tiles
-// (4096 columns of tiles of 64), the horizontal pass 16 rows ahead of it
-// (a multiple of every strip's height). The tiles' sums take at most 32 KiB
-// of stack for 16-bit sums, 48 KiB for 32-bit sums.
-constexpr int32_t maximumTilesByRows = 64;
+// The vertical pass runs a row at a time over the tiles of at most the
+// first 4096 columns, the horizontal pass 16 rows ahead of it (a multiple
+// of every strip's height). The tiles' sums take at most 32 KiB of stack
+// for 16-bit sums, 48 KiB for 32-bit sums.
+constexpr int32_t maximumColumnsByRows = 4096;
 constexpr int32_t rowsAheadChunk = 16;
 
 namespace {
@@ -95,15 +97,21 @@ struct RowByRowTile {
 
     // Step i, 0 < i < last: the result at `row` (row i), then T(i + 1), from
     // the rows min(i + r + 1, last) and max(i - r, 0); every pointer is at
-    // the tile's first column.
+    // the tile's first column. Every word is loaded before the result is
+    // stored: where rows lie a multiple of 4 KiB apart, a load after a store
+    // to the same offset within a page waits until the processor has told
+    // the two addresses apart. The three rows are distinct for radii above
+    // 0; at radius 0 the leaving row is `row`, whose word before the store
+    // has the channels of its result, which the sums take.
     void step(uint32_t* row, const uint32_t* aheadRow, const uint32_t* leavingRow,
               Sums& sums) const {
         for (int g = 0; g < groups; ++g) {
             const Channels before = words(row, g);
+            const Channels ahead = words(aheadRow, g);
+            const Channels leaving = words(leavingRow, g);
             const Channels result = divide(sums.total[g]);
             store(row, g, result);
-            sums.total[g] =
-                (sums.total[g] - before + (words(aheadRow, g) - words(leavingRow, g))) + result;
+            sums.total[g] = (sums.total[g] - before + (ahead - leaving)) + result;
         }
     }
 
@@ -154,21 +162,22 @@ private:
 
 // Both passes together: the horizontal pass over every row (blurRows(from,
 // to), a BlurRows, run ahead of the vertical pass in chunks of rowsAheadChunk rows),
-// and the vertical pass over the first whole tiles of the sprite, at most
-// maximumTilesByRows of them, a row at a time across all of them: each row is
+// and the vertical pass over the first whole tiles of the sprite, within
+// maximumColumnsByRows, a row at a time across all of them: each row is
 // read once for every tile while it is still in the cache, where a tile at
 // a time reads the whole sprite once per tile. Each row is blurred
 // horizontally just before the vertical pass first reads it. Returns the
 // first column whose vertical pass is left to the caller. The tiles' sums
-// take maximumTilesByRows x sizeof(Tile::Sums) of stack.
+// take maximumColumnsByRows / Tile::width() x sizeof(Tile::Sums) of stack.
 template <typename Tile, typename BlurRows>
 int32_t blurRowsAndColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                                int32_t firstColumn, int32_t radius, const Tile& tile,
                                const BlurRows& blurRows) {
     RowsAhead<BlurRows> rowsAhead(height, rowsAheadChunk, blurRows);
-    const int32_t tiles = atMost((width - firstColumn) / Tile::width(), maximumTilesByRows);
+    constexpr int32_t maximumTiles = maximumColumnsByRows / Tile::width();
+    const int32_t tiles = atMost((width - firstColumn) / Tile::width(), maximumTiles);
     const int32_t last = height - 1;
-    typename Tile::Sums sums[maximumTilesByRows];
+    typename Tile::Sums sums[maximumTiles];
 
     // Rows 0 .. min(r + 1, last), and the last row where r > last.
     rowsAhead(atMost(radius + 1, last) + 1);

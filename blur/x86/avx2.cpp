@@ -116,6 +116,73 @@ struct Avx2Lanes {
     }
 };
 
+#if defined(__i386__)
+// A block's columns in and out of the ring of 16-bit sums (short_lanes.h)
+// with the eight vector registers of 32-bit x86: Avx2Lanes::transpose
+// holds all eight vectors of the block and more between its stages, so the
+// compiler would spill and reload most of them. Each half of the block's
+// words (0-3, then 4-7) takes four vectors instead, vector k holding the
+// four words of row k in its low 128 bits and those of row k + 4 in its
+// high 128 bits, and one 4 x 4 transpose within each 128-bit half. A block
+// transposed in place (for the rows of 32-bit sums) still goes through
+// Avx2Lanes::transpose: its rows must all be read before any is written,
+// which these halves would hold on the stack.
+
+// Lane k of in[0] .. in[3] in quarters[k], within each 128-bit half.
+inline void transposeQuarters(const __m256i* in, __m256i* quarters) {
+    const __m256i low01 = _mm256_unpacklo_epi32(in[0], in[1]);
+    const __m256i high01 = _mm256_unpackhi_epi32(in[0], in[1]);
+    const __m256i low23 = _mm256_unpacklo_epi32(in[2], in[3]);
+    const __m256i high23 = _mm256_unpackhi_epi32(in[2], in[3]);
+    quarters[0] = _mm256_unpacklo_epi64(low01, low23);
+    quarters[1] = _mm256_unpackhi_epi64(low01, low23);
+    quarters[2] = _mm256_unpacklo_epi64(high01, high23);
+    quarters[3] = _mm256_unpackhi_epi64(high01, high23);
+}
+
+template <>
+inline void loadBlockColumns<Avx2Lanes>(uint32_t* const* rows, int32_t column, __m256i* columns) {
+    for (int half = 0; half < 2; ++half) {
+        const int32_t at = column + 4 * half;
+        __m256i pairs[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + at));
+            const __m128i lower =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 4] + at));
+            pairs[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(upper), lower, 1);
+        }
+        transposeQuarters(pairs, columns + 4 * half);
+    }
+}
+
+template <>
+inline void storeBlockColumns<Avx2Lanes>(uint32_t* const* rows, int32_t column, __m256i* columns) {
+    for (int half = 0; half < 2; ++half) {
+        const int32_t at = column + 4 * half;
+        __m256i pairs[4];
+        transposeQuarters(columns + 4 * half, pairs);
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + at),
+                             _mm256_castsi256_si128(pairs[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k + 4] + at),
+                             _mm256_extracti128_si256(pairs[k], 1));
+        }
+    }
+}
+
+template <>
+inline void transposeBlockInPlace<Avx2Lanes>(uint32_t* const* rows, int32_t column) {
+    __m256i words[Avx2Lanes::count];
+    for (int k = 0; k < Avx2Lanes::count; ++k) {
+        words[k] = Avx2Lanes::load(rows[k] + column);
+    }
+    Avx2Lanes::transpose(words);
+    for (int k = 0; k < Avx2Lanes::count; ++k) {
+        Avx2Lanes::store(rows[k] + column, words[k]);
+    }
+}
+#endif
+
 // The lanes of Avx2Lanes in 16-bit lanes: the four channels of each of
 // eight words spread over two vectors (spread_tiles.h).
 struct Avx2ShortLanes {
