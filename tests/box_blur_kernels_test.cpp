@@ -388,9 +388,15 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
     };
     const Shape shapes[] = {
         {45, 23, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {1, 8, 10, 101, 200}},
+        // Rows too narrow for a full block after the columns before the
+        // first vector boundary, or for one and a few columns more.
+        {20, 17, {1, 4, 13}, {1, 10}},
         // Rows 1200 bytes apart, every other one 16 bytes off the first, at
         // the largest radius each ring of the horizontal pass holds.
         {300, 17, {1, 4, 7}, {120, 121, 124, 125}},
+        // Strips of two groups of sixteen rows, whose ring is the compact one
+        // up to radius 48 (the largest it holds for sixteen lanes).
+        {300, 40, {0, 3}, {10, 48, 49}},
         {4100, 1025, {1, 4}, {10, 129}},
     };
     for (const Shape& shape : shapes) {

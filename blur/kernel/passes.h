@@ -24,10 +24,12 @@
 // before stopped:
 //   rows, 32-bit sums   strips of 2 groups, of 1 group, of 1 narrow group,
 //                       then the scalar path
-//   rows, 16-bit sums   the same through a ring of columns (the smaller
-//                       ring where it holds the radius), from the most
-//                       groups whose rings fit ringStackBytes (ringGroups:
-//                       4 on 32-bit x86, 2 elsewhere) down to one
+//   rows, 16-bit sums   the same through a ring of columns (the smallest
+//                       ring that holds the radius, the compact one only
+//                       where it runs more groups than the small one),
+//                       from the most groups whose rings fit
+//                       ringStackBytes (ringGroups: 4 on 32-bit x86, 2
+//                       elsewhere) down to one
 //   columns, 32-bit     on a sprite larger than the cache, tiles of
 //                       tileGroups a row at a time, then a tile at a time;
 //                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
@@ -57,7 +59,10 @@
 #include "blur/scalar.h"
 
 // The rings of the horizontal pass of 16-bit sums: 256 columns hold radii
-// up to 124 for four lanes and 120 for eight, 512 every short radius.
+// up to 124 for four lanes, 120 for eight and 112 for sixteen, 512 every
+// short radius; 128 hold radii up to 48 for sixteen lanes in half the
+// stack, so that two groups of them fit where one fits in 256.
+constexpr int32_t compactRing = 128;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
 // The stack that the rings of one strip may take, and the most groups of
@@ -145,24 +150,6 @@ struct HalfDivisionFor<NoLanes, quotient> {
     using Type = NoDivision;
 };
 
-// The columns left of the first whose words in rows[0] begin a vector of
-// Lanes, at most width: the vertical pass's tiles start there, so that
-// where the rows lie alike (as in a sprite of one block whose rows are a
-// multiple of a vector apart) no load or store of a tile straddles two
-// cache lines; those columns go to narrower lanes. (The compiler's own
-// address type: the C library's uintptr_t is not at hand on every build.)
-template <typename Lanes>
-int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
-    using Address = __UINTPTR_TYPE__;
-    constexpr Address vectorBytes = sizeof(typename Lanes::Vector);
-    const auto address = reinterpret_cast<Address>(rows[0]);
-    if (address % sizeof(uint32_t) != 0) {
-        return 0;
-    }
-    const Address bytes = (vectorBytes - address % vectorBytes) % vectorBytes;
-    return atMost(static_cast<int32_t>(bytes / sizeof(uint32_t)), width);
-}
-
 // The horizontal pass of 16-bit sums over strips of ShortLanes from
 // firstRow on, through the ring for the radius; returns the first row left
 // undone.
@@ -171,7 +158,7 @@ int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height
                             int32_t radius, const Division& divide) {
     constexpr int groups = ringGroups<ShortLanes, ringSize>();
     static_assert(
-        ringHolds(ringSize, ShortLanes::Wide::count, maximumShortRadius) || ringSize == smallRing,
+        ringHolds(ringSize, ShortLanes::Wide::count, maximumShortRadius) || ringSize < largeRing,
         "the large ring holds every short radius");
     int32_t done = blurShortRowStripsInRing<ShortLanes, groups, ringSize>(rows, width, height,
                                                                           firstRow, radius, divide);
@@ -189,6 +176,12 @@ int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height
 template <typename ShortLanes, typename Division>
 int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                       int32_t radius, const Division& divide) {
+    if constexpr (ringGroups<ShortLanes, compactRing>() > ringGroups<ShortLanes, smallRing>()) {
+        if (ringHolds(compactRing, ShortLanes::Wide::count, radius)) {
+            return blurShortRowsInRing<ShortLanes, compactRing>(rows, width, height, firstRow,
+                                                                radius, divide);
+        }
+    }
     if (ringHolds(smallRing, ShortLanes::Wide::count, radius)) {
         return blurShortRowsInRing<ShortLanes, smallRing>(rows, width, height, firstRow, radius,
                                                           divide);

@@ -87,6 +87,33 @@ constexpr bool ringHolds(int32_t ringSize, int32_t count, int32_t radius) {
     return 2 * radius + 2 * count <= ringSize;
 }
 
+// The columns left of the first whose words in rows[0] begin a vector of
+// Lanes, at most width: the vertical pass's tiles and the horizontal
+// pass's blocks start there, so that where the rows lie alike (as in a
+// sprite of one block whose rows are a multiple of a vector apart) no load
+// or store of a tile or a block straddles two cache lines; those columns go
+// to narrower lanes, or word by word. (The compiler's own
+// address type: the C library's uintptr_t is not at hand on every build.)
+template <typename Lanes>
+int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
+    using Address = __UINTPTR_TYPE__;
+    constexpr Address vectorBytes = sizeof(typename Lanes::Vector);
+    const auto address = reinterpret_cast<Address>(rows[0]);
+    if (address % sizeof(uint32_t) != 0) {
+        return 0;
+    }
+    const Address bytes = (vectorBytes - address % vectorBytes) % vectorBytes;
+    return atMost(static_cast<int32_t>(bytes / sizeof(uint32_t)), width);
+}
+
+// Whether a vector of Lanes is a whole cache line (64 bytes): misaligned,
+// every load and store of one straddles two lines, where a narrower one
+// straddles them at most every other time.
+template <typename Lanes>
+constexpr bool wholeLineVectors() {
+    return sizeof(typename Lanes::Vector) >= 64;
+}
+
 // Blurs the `groups` x count rows from strip[0] on, of the given width, in
 // place through a ring of ringSize columns; needs ringHolds.
 template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
@@ -99,7 +126,15 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     constexpr int32_t mask = ringSize - 1;
     static_assert((ringSize & mask) == 0 && ringSize % count == 0, "a ring of whole blocks");
     const int32_t last = width - 1;
-    const int32_t blockedWidth = width - width % count;
+    // Blocks run from the first column where strip[0]'s words begin a
+    // vector; the columns before it and those right of the last full block
+    // go word by word. Column i lies in ring[g][slot(i)], so that every
+    // block fills whole count-aligned slots.
+    const int32_t lead =
+        wholeLineVectors<Lanes>() ? columnsBeforeAlignment<Lanes>(strip, width) : 0;
+    const int32_t blockedEnd = lead + (width - lead) / count * count;
+    const int32_t shift = (count - lead) % count;
+    const auto slot = [&](int32_t i) { return (i + shift) & mask; };
 
     Vector ring[groups][ringSize];
     // Columns below `loaded` have been read into the ring, columns below
@@ -108,15 +143,15 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     int32_t stored = 0;
     const auto loadUpTo = [&](int32_t end) {
         while (loaded < end) {
-            if (loaded < blockedWidth) {
+            if (loaded >= lead && loaded < blockedEnd) {
                 for (int g = 0; g < groups; ++g) {
                     loadBlockColumns<Lanes>(strip + static_cast<ptrdiff_t>(g) * count, loaded,
-                                            &ring[g][loaded & mask]);
+                                            &ring[g][slot(loaded)]);
                 }
                 loaded += count;
             } else {
                 for (int g = 0; g < groups; ++g) {
-                    ring[g][loaded & mask] =
+                    ring[g][slot(loaded)] =
                         Lanes::gatherColumn(strip + static_cast<ptrdiff_t>(g) * count, loaded);
                 }
                 ++loaded;
@@ -125,14 +160,14 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     };
     const auto storeUpTo = [&](int32_t end) {
         for (;;) {
-            if (stored < blockedWidth) {
+            if (stored >= lead && stored < blockedEnd) {
                 if (stored + count > end) {
                     return;
                 }
                 for (int g = 0; g < groups; ++g) {
                     Vector columns[count];
                     for (int k = 0; k < count; ++k) {
-                        columns[k] = ring[g][(stored + k) & mask];
+                        columns[k] = ring[g][slot(stored + k)];
                     }
                     storeBlockColumns<Lanes>(strip + static_cast<ptrdiff_t>(g) * count, stored,
                                              columns);
@@ -144,13 +179,13 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
                 }
                 for (int g = 0; g < groups; ++g) {
                     Lanes::scatterColumn(strip + static_cast<ptrdiff_t>(g) * count, stored,
-                                         ring[g][stored & mask]);
+                                         ring[g][slot(stored)]);
                 }
                 ++stored;
             }
         }
     };
-    const auto column = [&](int g, int32_t i) { return spread<ShortLanes>(ring[g][i & mask]); };
+    const auto column = [&](int g, int32_t i) { return spread<ShortLanes>(ring[g][slot(i)]); };
 
     // T(0) and p[0], then T(1), as in blurLines (lanes.h).
     const int32_t reach = atMost(radius, last);
@@ -168,7 +203,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         }
         total[g] = withAlpha(total[g], opaqueSum(radius));
         const Channels result = divide(total[g]);
-        ring[g][0] = pack(result);
+        ring[g][slot(0)] = pack(result);
         total[g] = withAlpha(
             total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead),
             opaqueSum(radius));
@@ -179,25 +214,44 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     // it finishes only afterwards, so that no transpose comes between two
     // steps and the sums stay in registers through the stretch.
     for (int32_t i = 1; i <= last;) {
-        const int32_t end = atMost((i | (count - 1)) + 1, width);
+        const int32_t end = atMost(((i + shift) | (count - 1)) + 1 - shift, width);
         loadUpTo(atMost(end + radius, last) + 1);
         Channels sums[groups];
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
         }
-        for (; i < end; ++i) {
-            const int32_t ahead = atMost(i + radius + 1, last);
-            const int32_t leaving = atLeast(i - radius, 0);
+        const auto step = [&](int32_t here, int32_t ahead, int32_t leaving) {
             for (int g = 0; g < groups; ++g) {
-                const Vector before = ring[g][i & mask];
+                const Vector before = ring[g][here];
                 settle(sums[g]);
                 const Channels result = divide(sums[g]);
-                ring[g][i & mask] = pack(result);
+                ring[g][here] = pack(result);
                 // At i = last this reads the result just written; the sum
                 // is not used again.
-                sums[g] = nextSums<ShortLanes>(sums[g], result, ring[g][ahead & mask], before,
-                                               ring[g][leaving & mask]);
+                sums[g] =
+                    nextSums<ShortLanes>(sums[g], result, ring[g][ahead], before, ring[g][leaving]);
             }
+        };
+        // Away from the ends of the line, and up to where the ring wraps
+        // round, the three columns of a step advance together, so those
+        // steps run without clamping or masking each index.
+        while (i < end) {
+            const int32_t ahead = i + radius + 1;
+            const int32_t leaving = i - radius;
+            if (leaving < 0 || ahead > last) {
+                step(slot(i), slot(atMost(ahead, last)), slot(atLeast(leaving, 0)));
+                ++i;
+                continue;
+            }
+            const int32_t run = atMost(atMost(end - i, last - ahead + 1),
+                                       atMost(ringSize - slot(ahead), ringSize - slot(leaving)));
+            const int32_t here = slot(i);
+            const int32_t aheadAt = slot(ahead);
+            const int32_t leavingAt = slot(leaving);
+            for (int32_t k = 0; k < run; ++k) {
+                step(here + k, aheadAt + k, leavingAt + k);
+            }
+            i += run;
         }
         for (int g = 0; g < groups; ++g) {
             total[g] = sums[g];

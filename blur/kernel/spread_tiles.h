@@ -98,9 +98,9 @@ void settle(SpreadChannels<ShortLanes>& sums) {
 // 32-bit x86, where the words loaded early do not fit the eight vector
 // registers beside the sums and go to the stack.
 #if defined(__i386__)
-constexpr bool wordsBeforeStore = false;
+inline constexpr bool wordsBeforeStore = false;
 #else
-constexpr bool wordsBeforeStore = true;
+inline constexpr bool wordsBeforeStore = true;
 #endif
 
 // T(i+1) of the recurrence from T(i) (sums, loaded through settle), its

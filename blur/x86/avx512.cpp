@@ -57,7 +57,7 @@ struct Avx512Lanes {
     }
     // Transposes 16 x 16 words in registers: afterwards words[k] holds lane
     // k of every vector before, vector j's in lane j.
-    static void transpose(Vector* words) {
+    __attribute__((always_inline)) static void transpose(Vector* words) {
         // pairs: in each 128-bit lane, two words of two neighbouring vectors.
         Vector pairs[count];
         for (int k = 0; k < count; k += 2) {
@@ -126,6 +126,27 @@ struct Avx512Lanes {
     }
 };
 
+// The kernel's block moves of Avx512Lanes, inlined wherever they are used:
+// every vector register is saved around a call, so that called from the
+// horizontal pass, they would send its sums and constants to the stack at
+// every block.
+template <>
+__attribute__((always_inline)) inline void loadBlockColumns<Avx512Lanes>(
+    uint32_t* const* rows, int32_t column, Avx512Lanes::Vector* columns) {
+    for (int k = 0; k < Avx512Lanes::count; ++k) {
+        columns[k] = Avx512Lanes::load(rows[k] + column);
+    }
+    Avx512Lanes::transpose(columns);
+}
+template <>
+__attribute__((always_inline)) inline void storeBlockColumns<Avx512Lanes>(
+    uint32_t* const* rows, int32_t column, Avx512Lanes::Vector* columns) {
+    Avx512Lanes::transpose(columns);
+    for (int k = 0; k < Avx512Lanes::count; ++k) {
+        Avx512Lanes::store(rows[k] + column, columns[k]);
+    }
+}
+
 // The lanes of Avx512Lanes in 16-bit lanes: the four channels of each of
 // sixteen words spread over two vectors (spread_tiles.h).
 struct Avx512ShortLanes {
@@ -193,7 +214,13 @@ struct Avx512ShortLanes {
     }
 };
 
-using Avx512Set = LaneSet<Avx512Lanes, Avx512ShortLanes, Sse2Lanes, Sse2ShortLanes>;
+// The tiles of 16-bit sums run four groups side by side (64 columns): the
+// 32 registers hold their eight sums with the step's constants and
+// temporaries, and the more groups a turn, the more of each step's wait
+// for its division the others' steps fill.
+struct Avx512Set : LaneSet<Avx512Lanes, Avx512ShortLanes, Sse2Lanes, Sse2ShortLanes> {
+    static constexpr int shortColumnGroups() { return 4; }
+};
 
 }  // namespace
 
