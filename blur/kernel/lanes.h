@@ -168,6 +168,54 @@ struct ChannelForm {
     static typename Lanes::Vector join(Channels means) { return joinChannels<Lanes>(means); }
 };
 
+// The first steps of the recurrence on `groups` x `Lanes::count` lines of
+// the given length (a Line): T(0), the result at position 0, then, for a
+// length above 1, T(1) into total.
+template <typename Lanes, int groups, typename Line, typename Division>
+void beginLines(const Line& line, int32_t length, int32_t radius, const Division& divide,
+                ChannelVectors<Lanes>* total) {
+    using Channels = ChannelVectors<Lanes>;
+    const int32_t last = length - 1;
+    const int32_t reach = atMost(radius, last);
+    Channels first[groups], right[groups];
+    for (int g = 0; g < groups; ++g) {
+        first[g] = splitChannels<Lanes>(line.at(g, 0));
+        right[g] = first[g];
+    }
+    // Blue and red are summed as the two 16-bit halves of each lane, at
+    // most 256 values of at most 255 at a time, then added to the sums.
+    for (int32_t start = 1; start <= reach; start += 256) {
+        const int32_t end = atMost(reach - start, 255) + start;
+        typename Lanes::Vector blueAndRed[groups], green[groups];
+        for (int g = 0; g < groups; ++g) {
+            blueAndRed[g] = Lanes::zero();
+            green[g] = Lanes::zero();
+        }
+        for (int32_t i = start; i <= end; ++i) {
+            for (int g = 0; g < groups; ++g) {
+                const typename Lanes::Vector words = line.at(g, i);
+                blueAndRed[g] = Lanes::add(blueAndRed[g], Lanes::blueAndRed(words));
+                green[g] = Lanes::add(green[g], Lanes::green(words));
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            right[g] = right[g] + Channels{Lanes::lowHalves(blueAndRed[g]), green[g],
+                                           Lanes::highHalves(blueAndRed[g])};
+        }
+    }
+    const int32_t firstAhead = atMost(radius + 1, last);
+    for (int g = 0; g < groups; ++g) {
+        right[g] =
+            right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
+        const Channels result = divide(timesFactor(first[g], radius) + right[g]);
+        line.set(g, 0, joinChannels(result));
+        if (last > 0) {
+            right[g] = right[g] - first[g] + splitChannels<Lanes>(line.at(g, firstAhead));
+            total[g] = timesFactor(result, radius) + right[g];
+        }
+    }
+}
+
 // Blurs `groups` x `Lanes::count` lines of the given length in place
 // through `line` (a Line). Groups run interleaved so that the steps of one
 // hide the latency of the other's.
@@ -175,48 +223,9 @@ template <typename Lanes, int groups, typename Line, typename Division>
 void blurLines(const Line& line, int32_t length, int32_t radius, const Division& divide) {
     using Channels = ChannelVectors<Lanes>;
     const int32_t last = length - 1;
-    const int32_t reach = atMost(radius, last);
 
     Channels total[groups]{};
-    {
-        Channels first[groups], right[groups];
-        for (int g = 0; g < groups; ++g) {
-            first[g] = splitChannels<Lanes>(line.at(g, 0));
-            right[g] = first[g];
-        }
-        // Blue and red are summed as the two 16-bit halves of each lane, at
-        // most 256 values of at most 255 at a time, then added to the sums.
-        for (int32_t start = 1; start <= reach; start += 256) {
-            const int32_t end = atMost(reach - start, 255) + start;
-            typename Lanes::Vector blueAndRed[groups], green[groups];
-            for (int g = 0; g < groups; ++g) {
-                blueAndRed[g] = Lanes::zero();
-                green[g] = Lanes::zero();
-            }
-            for (int32_t i = start; i <= end; ++i) {
-                for (int g = 0; g < groups; ++g) {
-                    const typename Lanes::Vector words = line.at(g, i);
-                    blueAndRed[g] = Lanes::add(blueAndRed[g], Lanes::blueAndRed(words));
-                    green[g] = Lanes::add(green[g], Lanes::green(words));
-                }
-            }
-            for (int g = 0; g < groups; ++g) {
-                right[g] = right[g] + Channels{Lanes::lowHalves(blueAndRed[g]), green[g],
-                                               Lanes::highHalves(blueAndRed[g])};
-            }
-        }
-        const int32_t firstAhead = atMost(radius + 1, last);
-        for (int g = 0; g < groups; ++g) {
-            right[g] =
-                right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
-            const Channels result = divide(timesFactor(first[g], radius) + right[g]);
-            line.set(g, 0, joinChannels(result));
-            if (last > 0) {
-                right[g] = right[g] - first[g] + splitChannels<Lanes>(line.at(g, firstAhead));
-                total[g] = timesFactor(result, radius) + right[g];
-            }
-        }
-    }
+    beginLines<Lanes, groups>(line, length, radius, divide, total);
     if (last == 0) {
         return;
     }

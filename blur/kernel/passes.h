@@ -34,11 +34,16 @@
 //                       ahead of them); tiles of shortColumnGroups, 2
 //                       (where that is fewer), 1 and 1 narrow group, then
 //                       the scalar path
-// Both column ladders start at the first column where row 0 lies on a
+//   rows, quotients     strips of 2 groups, of 1 group, of 1 narrow group,
+//                       then the scalar path, as the 32-bit sums
+//   columns, quotients  tiles of 2 groups, 1 and 1 narrow group, then the
+//                       scalar path (no pass a row at a time)
+// The column ladders start at the first column where row 0 lies on a
 // boundary of the widest vector; the columns before it take 1 narrow group
 // and the scalar path.
-// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, all
-// others in 32 bits.
+// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, those
+// from minimumQuotientRadius on keep quotients and remainders in 16 bits
+// (quotient_lanes.h), and radius 0 sums in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -47,6 +52,7 @@
 
 #include "blur/box_blur.h"
 #include "blur/kernel/lanes.h"
+#include "blur/kernel/quotient_lanes.h"
 #include "blur/kernel/short_lanes.h"
 #include "blur/kernel/tiles_by_rows.h"
 #include "blur/reciprocal.h"
@@ -269,13 +275,60 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     });
 }
 
+template <typename Set, bool wholeSteps>
+void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                             BlurPasses passes) {
+    using ShortLanes = typename Set::ShortLanes;
+    using Narrow = typename Set::NarrowShortLanes;
+    const ChannelDivision<typename Set::Lanes> divide(2 * radius + 1);
+    const typename ChannelDivisionFor<typename Set::NarrowLanes>::Type divideNarrow(2 * radius +
+                                                                                    1);
+
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t done = blurQuotientRowStrips<ShortLanes, 2, wholeSteps>(rows, width, to, from,
+                                                                        radius, divide);
+        done = blurQuotientRowStrips<ShortLanes, 1, wholeSteps>(rows, width, to, done, radius,
+                                                                divide);
+        if constexpr (hasLanes<Narrow>()) {
+            done = blurQuotientRowStrips<Narrow, 1, wholeSteps>(rows, width, to, done, radius,
+                                                                divideNarrow);
+        }
+        scalarBlurRows(rows, width, done, to, radius);
+    };
+    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
+        blurRowsAhead(0, height);
+        const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
+        int32_t done = blurQuotientColumnTiles<ShortLanes, 2, wholeSteps>(rows, width, height,
+                                                                          lead, radius, divide);
+        done = blurQuotientColumnTiles<ShortLanes, 1, wholeSteps>(rows, width, height, done,
+                                                                  radius, divide);
+        int32_t leadDone = 0;
+        if constexpr (hasLanes<Narrow>()) {
+            done = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, width, height, done,
+                                                                  radius, divideNarrow);
+            leadDone = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, lead, height, 0,
+                                                                      radius, divideNarrow);
+        }
+        scalarBlurColumns(rows, height, done, width, radius);
+        scalarBlurColumns(rows, height, leadDone, lead, radius);
+    });
+}
+
 // The given passes of the box blur on the lanes of Set. Needs width > 0,
 // height > 0, 0 <= radius <= maximumVectorRadius, and a processor that runs
 // Set's instructions.
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
-    if (radius < minimumShortRadius || radius > maximumShortRadius) {
+    if (radius >= minimumWholeStepRadius) {
+        blurPassesWithQuotients<Set, true>(rows, width, height, radius, passes);
+        return;
+    }
+    if (radius >= minimumQuotientRadius) {
+        blurPassesWithQuotients<Set, false>(rows, width, height, radius, passes);
+        return;
+    }
+    if (radius < minimumShortRadius) {
         blurPassesWithSums<Set>(rows, width, height, radius, passes);
         return;
     }
