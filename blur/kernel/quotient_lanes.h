@@ -5,7 +5,7 @@
 // lane in the spread layout of spread_tiles.h. A step adds its change to m;
 // while the change added at once lies strictly within -n .. n, the sum
 // m + change lies within -n .. 2n - 1, so q moves by at most one, found by
-// two comparisons with 0 and n - 1 (settle): no division at all.
+// two comparisons with 0 and n - 1 (settled): no division at all.
 //
 // One step's change is the sum of two differences, p[i] - p[max(0, i - r)]
 // and o[min(i + r + 1, last)] - o[i] (the recurrence of lanes.h), each
@@ -63,23 +63,55 @@ struct QuotientWindow {
           zero(ShortLanes::broadcast(0)) {}
 };
 
-// Brings a remainder within -n .. 2n - 1 back to 0 .. n - 1, moving its
-// quotient by one where it was outside.
+// -1 in each lane whose remainder is n or more, 1 where it is negative,
+// else 0.
 template <typename ShortLanes>
-void settle(typename ShortLanes::Vector& quotient, typename ShortLanes::Vector& remainder,
-            const QuotientWindow<ShortLanes>& window) {
-    // -1 where the remainder is n or more, 1 where it is negative.
-    const typename ShortLanes::Vector carry =
-        ShortLanes::subtract(ShortLanes::greater(remainder, window.largestRemainder),
-                             ShortLanes::greater(window.zero, remainder));
-    quotient = ShortLanes::subtract(quotient, carry);
-    remainder = ShortLanes::add(remainder, ShortLanes::timesSign(window.size, carry));
+inline typename ShortLanes::Vector carry(typename ShortLanes::Vector remainder,
+                                         const QuotientWindow<ShortLanes>& window) {
+    return ShortLanes::subtract(ShortLanes::greater(remainder, window.largestRemainder),
+                                ShortLanes::greater(window.zero, remainder));
 }
 
+// The quotients and remainders from remainders within -n .. 2n - 1,
+// brought back to 0 .. n - 1, each quotient moved by one where its
+// remainder was outside.
 template <typename ShortLanes>
-void settle(QuotientSums<ShortLanes>& sums, const QuotientWindow<ShortLanes>& window) {
-    settle<ShortLanes>(sums.quotient.low, sums.remainder.low, window);
-    settle<ShortLanes>(sums.quotient.high, sums.remainder.high, window);
+inline QuotientSums<ShortLanes> settled(SpreadChannels<ShortLanes> quotient,
+                                        SpreadChannels<ShortLanes> remainder,
+                                        const QuotientWindow<ShortLanes>& window) {
+    const typename ShortLanes::Vector low = carry(remainder.low, window);
+    const typename ShortLanes::Vector high = carry(remainder.high, window);
+    return {{ShortLanes::subtract(quotient.low, low), ShortLanes::subtract(quotient.high, high)},
+            {ShortLanes::add(remainder.low, ShortLanes::timesSign(window.size, low)),
+             ShortLanes::add(remainder.high, ShortLanes::timesSign(window.size, high))}};
+}
+
+// A whole step from radius minimumWholeStepRadius on, which keeps each
+// remainder as m + q (`total`) so that the comparisons need not wait for
+// the step's change to be added: with the change given negated and
+// without the mean (against = leaving - entering, so that the new
+// remainder is total - against), that remainder is n or more where total
+// > against + n - 1 and negative where total < against; the new total is
+// the new remainder plus the new quotient.
+template <typename ShortLanes>
+inline QuotientSums<ShortLanes> stepped(SpreadChannels<ShortLanes> quotient,
+                                        SpreadChannels<ShortLanes> total,
+                                        SpreadChannels<ShortLanes> against,
+                                        typename ShortLanes::Vector largestRemainder) {
+    using Vector = typename ShortLanes::Vector;
+    const auto half = [&](Vector q, Vector t, Vector a, Vector& nextQuotient, Vector& nextTotal) {
+        const Vector carry =
+            ShortLanes::subtract(ShortLanes::greater(t, ShortLanes::add(a, largestRemainder)),
+                                 ShortLanes::greater(a, t));
+        nextQuotient = ShortLanes::subtract(q, carry);
+        // m + carry * n + (q - carry)
+        nextTotal = ShortLanes::add(ShortLanes::add(ShortLanes::subtract(t, a), q),
+                                    ShortLanes::timesSign(largestRemainder, carry));
+    };
+    QuotientSums<ShortLanes> next;
+    half(quotient.low, total.low, against.low, next.quotient.low, next.remainder.low);
+    half(quotient.high, total.high, against.high, next.quotient.high, next.remainder.high);
+    return next;
 }
 
 // The quotients and remainders of 32-bit window sums by 2 * radius + 1,
@@ -130,38 +162,47 @@ void blurQuotientLines(const Line& line, int32_t length, int32_t radius, const D
         firstResult[g] = line.at(g, 0);
     }
     const auto steps = [&](auto aheadClamped, auto leavingClamped, int32_t from, int32_t to) {
-        // A local copy, whose address nothing takes, so that the sums stay
-        // in registers across the stores to the line.
-        QuotientSums<ShortLanes> sums[groups];
+        // Local copies, whose addresses nothing takes, so that the sums and
+        // constants stay in registers across the stores to the line.
+        const QuotientWindow<ShortLanes> constants = window;
+        const int32_t reach = radius;
+        Channels quotient[groups], remainder[groups];
+        Vector lastWords[groups], firstWords[groups];
         for (int g = 0; g < groups; ++g) {
-            sums[g] = state[g];
+            quotient[g] = state[g].quotient;
+            remainder[g] = wholeSteps ? state[g].remainder + state[g].quotient : state[g].remainder;
+            lastWords[g] = lastValue[g];
+            firstWords[g] = firstResult[g];
         }
         for (int32_t i = from; i < to; ++i) {
             const auto here = line.place(i);
-            const auto aheadPlace = line.place(aheadClamped ? i : i + radius + 1);
-            const auto leavingPlace = line.place(leavingClamped ? i : i - radius);
+            const auto aheadPlace = line.place(aheadClamped ? i : i + reach + 1);
+            const auto leavingPlace = line.place(leavingClamped ? i : i - reach);
             for (int g = 0; g < groups; ++g) {
                 const Vector before = here.at(g);
-                const Channels result = sums[g].quotient;
+                const Channels result = quotient[g];
                 here.set(g, pack(result));
-                const Vector ahead = aheadClamped ? lastValue[g] : aheadPlace.at(g);
+                const Vector ahead = aheadClamped ? lastWords[g] : aheadPlace.at(g);
                 const Channels leaving =
-                    spread<ShortLanes>(leavingClamped ? firstResult[g] : leavingPlace.at(g));
+                    spread<ShortLanes>(leavingClamped ? firstWords[g] : leavingPlace.at(g));
                 const Channels entering = difference<ShortLanes>(ahead, before);
                 // The mean joins last, so that only one addition stands
                 // between one step's quotient and the next comparisons.
+                QuotientSums<ShortLanes> next;
                 if constexpr (wholeSteps) {
-                    sums[g].remainder = (sums[g].remainder + entering - leaving) + result;
+                    next = stepped(result, remainder[g], leaving - entering,
+                                   constants.largestRemainder);
                 } else {
-                    sums[g].remainder = sums[g].remainder + entering;
-                    settle(sums[g], window);
-                    sums[g].remainder = (sums[g].remainder - leaving) + result;
+                    const QuotientSums<ShortLanes> half =
+                        settled(result, remainder[g] + entering, constants);
+                    next = settled(half.quotient, (half.remainder - leaving) + result, constants);
                 }
-                settle(sums[g], window);
+                quotient[g] = next.quotient;
+                remainder[g] = next.remainder;
             }
         }
         for (int g = 0; g < groups; ++g) {
-            state[g] = sums[g];
+            state[g] = {quotient[g], wholeSteps ? remainder[g] - quotient[g] : remainder[g]};
         }
     };
     using Yes = std::true_type;
