@@ -205,8 +205,7 @@ void beginLines(const Line& line, int32_t length, int32_t radius, const Division
     }
     const int32_t firstAhead = atMost(radius + 1, last);
     for (int g = 0; g < groups; ++g) {
-        right[g] =
-            right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
+        right[g] = right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
         const Channels result = divide(timesFactor(first[g], radius) + right[g]);
         line.set(g, 0, joinChannels(result));
         if (last > 0) {

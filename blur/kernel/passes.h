@@ -281,14 +281,13 @@ void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t heigh
     using ShortLanes = typename Set::ShortLanes;
     using Narrow = typename Set::NarrowShortLanes;
     const ChannelDivision<typename Set::Lanes> divide(2 * radius + 1);
-    const typename ChannelDivisionFor<typename Set::NarrowLanes>::Type divideNarrow(2 * radius +
-                                                                                    1);
+    const typename ChannelDivisionFor<typename Set::NarrowLanes>::Type divideNarrow(2 * radius + 1);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
-        int32_t done = blurQuotientRowStrips<ShortLanes, 2, wholeSteps>(rows, width, to, from,
-                                                                        radius, divide);
-        done = blurQuotientRowStrips<ShortLanes, 1, wholeSteps>(rows, width, to, done, radius,
-                                                                divide);
+        int32_t done =
+            blurQuotientRowStrips<ShortLanes, 2, wholeSteps>(rows, width, to, from, radius, divide);
+        done =
+            blurQuotientRowStrips<ShortLanes, 1, wholeSteps>(rows, width, to, done, radius, divide);
         if constexpr (hasLanes<Narrow>()) {
             done = blurQuotientRowStrips<Narrow, 1, wholeSteps>(rows, width, to, done, radius,
                                                                 divideNarrow);
@@ -298,16 +297,16 @@ void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t heigh
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
         blurRowsAhead(0, height);
         const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
-        int32_t done = blurQuotientColumnTiles<ShortLanes, 2, wholeSteps>(rows, width, height,
-                                                                          lead, radius, divide);
-        done = blurQuotientColumnTiles<ShortLanes, 1, wholeSteps>(rows, width, height, done,
-                                                                  radius, divide);
+        int32_t done = blurQuotientColumnTiles<ShortLanes, 2, wholeSteps>(rows, width, height, lead,
+                                                                          radius, divide);
+        done = blurQuotientColumnTiles<ShortLanes, 1, wholeSteps>(rows, width, height, done, radius,
+                                                                  divide);
         int32_t leadDone = 0;
         if constexpr (hasLanes<Narrow>()) {
-            done = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, width, height, done,
-                                                                  radius, divideNarrow);
-            leadDone = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, lead, height, 0,
-                                                                      radius, divideNarrow);
+            done = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, width, height, done, radius,
+                                                                  divideNarrow);
+            leadDone = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, lead, height, 0, radius,
+                                                                      divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);
         scalarBlurColumns(rows, height, leadDone, lead, radius);

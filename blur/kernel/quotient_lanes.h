@@ -119,8 +119,8 @@ inline QuotientSums<ShortLanes> stepped(SpreadChannels<ShortLanes> quotient,
 // each remainder (below 2^14) goes as the word of its low bytes and the
 // word of its high bytes.
 template <typename ShortLanes, typename Division>
-QuotientSums<ShortLanes> quotientsOf(ChannelVectors<typename ShortLanes::Wide> sums,
-                                     int32_t radius, const Division& divide) {
+QuotientSums<ShortLanes> quotientsOf(ChannelVectors<typename ShortLanes::Wide> sums, int32_t radius,
+                                     const Division& divide) {
     using Lanes = typename ShortLanes::Wide;
     const ChannelVectors<Lanes> quotient = divide(sums);
     const ChannelVectors<Lanes> timesRadius = timesFactor(quotient, radius);
@@ -130,9 +130,8 @@ QuotientSums<ShortLanes> quotientsOf(ChannelVectors<typename ShortLanes::Wide> s
     const typename Lanes::Vector highBytes =
         Lanes::join(Lanes::green(rest.blue), Lanes::green(rest.green), Lanes::green(rest.red));
     return {spread<ShortLanes>(joinChannels(quotient)),
-            withAlpha(spread<ShortLanes>(lowBytes) +
-                          timesFactor(spread<ShortLanes>(highBytes), 256),
-                      0)};
+            withAlpha(
+                spread<ShortLanes>(lowBytes) + timesFactor(spread<ShortLanes>(highBytes), 256), 0)};
 }
 
 // Blurs `groups` x count lines of the given length in place through `line`
