@@ -43,7 +43,7 @@
 // and the scalar path.
 // Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, those
 // from minimumQuotientRadius on keep quotients and remainders in 16 bits
-// (quotient_lanes.h), and radius 0 sums in 32 bits.
+// (quotient_lanes.h), and the others (0, and 129 to 254) sum in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -275,7 +275,7 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     });
 }
 
-template <typename Set, bool wholeSteps>
+template <typename Set>
 void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                              BlurPasses passes) {
     using ShortLanes = typename Set::ShortLanes;
@@ -284,29 +284,25 @@ void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t heigh
     const typename ChannelDivisionFor<typename Set::NarrowLanes>::Type divideNarrow(2 * radius + 1);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
-        int32_t done =
-            blurQuotientRowStrips<ShortLanes, 2, wholeSteps>(rows, width, to, from, radius, divide);
-        done =
-            blurQuotientRowStrips<ShortLanes, 1, wholeSteps>(rows, width, to, done, radius, divide);
+        int32_t done = blurQuotientRowStrips<ShortLanes, 2>(rows, width, to, from, radius, divide);
+        done = blurQuotientRowStrips<ShortLanes, 1>(rows, width, to, done, radius, divide);
         if constexpr (hasLanes<Narrow>()) {
-            done = blurQuotientRowStrips<Narrow, 1, wholeSteps>(rows, width, to, done, radius,
-                                                                divideNarrow);
+            done = blurQuotientRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
         }
         scalarBlurRows(rows, width, done, to, radius);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
         blurRowsAhead(0, height);
         const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
-        int32_t done = blurQuotientColumnTiles<ShortLanes, 2, wholeSteps>(rows, width, height, lead,
-                                                                          radius, divide);
-        done = blurQuotientColumnTiles<ShortLanes, 1, wholeSteps>(rows, width, height, done, radius,
-                                                                  divide);
+        int32_t done =
+            blurQuotientColumnTiles<ShortLanes, 2>(rows, width, height, lead, radius, divide);
+        done = blurQuotientColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
         int32_t leadDone = 0;
         if constexpr (hasLanes<Narrow>()) {
-            done = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, width, height, done, radius,
-                                                                  divideNarrow);
-            leadDone = blurQuotientColumnTiles<Narrow, 1, wholeSteps>(rows, lead, height, 0, radius,
-                                                                      divideNarrow);
+            done =
+                blurQuotientColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
+            leadDone =
+                blurQuotientColumnTiles<Narrow, 1>(rows, lead, height, 0, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);
         scalarBlurColumns(rows, height, leadDone, lead, radius);
@@ -319,15 +315,11 @@ void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t heigh
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
-    if (radius >= minimumWholeStepRadius) {
-        blurPassesWithQuotients<Set, true>(rows, width, height, radius, passes);
-        return;
-    }
     if (radius >= minimumQuotientRadius) {
-        blurPassesWithQuotients<Set, false>(rows, width, height, radius, passes);
+        blurPassesWithQuotients<Set>(rows, width, height, radius, passes);
         return;
     }
-    if (radius < minimumShortRadius) {
+    if (radius < minimumShortRadius || radius > maximumShortRadius) {
         blurPassesWithSums<Set>(rows, width, height, radius, passes);
         return;
     }

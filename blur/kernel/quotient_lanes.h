@@ -3,22 +3,21 @@
 // and remainder by the window size n = 2r + 1 (q = floor(T / n), the mean
 // that the step writes, and m = T - q * n, 0 <= m < n), one channel per
 // lane in the spread layout of spread_tiles.h. A step adds its change to m;
-// while the change added at once lies strictly within -n .. n, the sum
-// m + change lies within -n .. 2n - 1, so q moves by at most one, found by
-// two comparisons with 0 and n - 1 (settled): no division at all.
+// since the change lies strictly within -n .. n, the sum m + change lies
+// within -n .. 2n - 1, so q moves by at most one, found by two comparisons
+// (carry): no division at all.
 //
 // One step's change is the sum of two differences, p[i] - p[max(0, i - r)]
 // and o[min(i + r + 1, last)] - o[i] (the recurrence of lanes.h), each
-// within -255 .. 255. From radius 255 on (n = 511 > 510) both are added at
-// once; below it, from radius 129 (n = 259 > 255), one at a time, each
-// followed by its own settle. Either way every sum settled lies within
-// -510 .. n + 509, which 16-bit lanes hold as signed values for every n up
-// to 32258; the vector paths stop at maximumVectorRadius (n = 16383), so
-// the form takes minimumQuotientRadius .. maximumVectorRadius. Every value
-// settled is a true window sum of n values of at most 255 (or one with a
-// single term replaced), so q stays within 0 .. 255 and packs into bytes,
-// and the alpha lanes, whose q is held at 255 and m at 0 and whose
-// differences are 0, come out opaque.
+// within -255 .. 255, so it lies within n from radius 255 on (n = 511 >
+// 510): the form takes minimumQuotientRadius .. maximumVectorRadius (radii
+// 129 to 254, whose windows a step's change can reach, stay with the
+// 32-bit sums). Every remainder before it is brought back lies within -510
+// .. n + 509, and m + q within 0 .. n + 254, both well within signed 16 bits
+// for n up to maximumVectorDivisor (16383). Every value is a true window
+// sum of n values of at most 255, so q stays within 0 .. 255 and packs into
+// bytes, and the alpha lanes, whose q is held at 255 and m at 0 and whose
+// changes are 0, come out opaque.
 //
 // T(0) and T(1) are summed in 32-bit lanes as the 32-bit sums do
 // (beginLines, lanes.h) and divided once per line by the Lanes' division.
@@ -41,9 +40,8 @@
 #include "blur/kernel/spread_tiles.h"
 #include "blur/reciprocal.h"
 
-constexpr int32_t minimumQuotientRadius = maximumShortRadius + 1;
-// The first radius whose window is larger than a whole step's change.
-constexpr int32_t minimumWholeStepRadius = 255;
+// The first radius whose window is larger than a step's change.
+constexpr int32_t minimumQuotientRadius = 255;
 
 namespace {
 
@@ -52,66 +50,36 @@ struct QuotientSums {
     SpreadChannels<ShortLanes> quotient, remainder;
 };
 
-// The window size n and n - 1 in every lane, and zero.
+// A step keeps the sums as quotient q and total = m + q, so that the
+// comparisons need not wait for the change to be added. With the change
+// given negated and without the mean (against = p[max(0, i - r)] - (o[min(i
+// + r + 1, last)] - o[i]), so that the new remainder is total - against),
+// that remainder is n or more where total > against + n - 1 and negative
+// where total < against: the carry is -1 in the first lanes, 1 in the
+// second and 0 in the others, the new quotient q - carry, and the new total
+// the new remainder plus the new quotient, total - against + q + carry * (n
+// - 1).
 template <typename ShortLanes>
-struct QuotientWindow {
-    typename ShortLanes::Vector size, largestRemainder, zero;
-
-    explicit QuotientWindow(int32_t radius)
-        : size(ShortLanes::broadcast(2 * radius + 1)),
-          largestRemainder(ShortLanes::broadcast(2 * radius)),
-          zero(ShortLanes::broadcast(0)) {}
-};
-
-// -1 in each lane whose remainder is n or more, 1 where it is negative,
-// else 0.
-template <typename ShortLanes>
-inline typename ShortLanes::Vector carry(typename ShortLanes::Vector remainder,
-                                         const QuotientWindow<ShortLanes>& window) {
-    return ShortLanes::subtract(ShortLanes::greater(remainder, window.largestRemainder),
-                                ShortLanes::greater(window.zero, remainder));
+inline typename ShortLanes::Vector carry(typename ShortLanes::Vector total,
+                                         typename ShortLanes::Vector against,
+                                         typename ShortLanes::Vector largestRemainder) {
+    return ShortLanes::subtract(
+        ShortLanes::greater(total, ShortLanes::add(against, largestRemainder)),
+        ShortLanes::greater(against, total));
 }
 
-// The quotients and remainders from remainders within -n .. 2n - 1,
-// brought back to 0 .. n - 1, each quotient moved by one where its
-// remainder was outside.
 template <typename ShortLanes>
-inline QuotientSums<ShortLanes> settled(SpreadChannels<ShortLanes> quotient,
-                                        SpreadChannels<ShortLanes> remainder,
-                                        const QuotientWindow<ShortLanes>& window) {
-    const typename ShortLanes::Vector low = carry(remainder.low, window);
-    const typename ShortLanes::Vector high = carry(remainder.high, window);
-    return {{ShortLanes::subtract(quotient.low, low), ShortLanes::subtract(quotient.high, high)},
-            {ShortLanes::add(remainder.low, ShortLanes::timesSign(window.size, low)),
-             ShortLanes::add(remainder.high, ShortLanes::timesSign(window.size, high))}};
+inline SpreadChannels<ShortLanes> carries(SpreadChannels<ShortLanes> total,
+                                          SpreadChannels<ShortLanes> against,
+                                          typename ShortLanes::Vector largestRemainder) {
+    return {carry<ShortLanes>(total.low, against.low, largestRemainder),
+            carry<ShortLanes>(total.high, against.high, largestRemainder)};
 }
 
-// A whole step from radius minimumWholeStepRadius on, which keeps each
-// remainder as m + q (`total`) so that the comparisons need not wait for
-// the step's change to be added: with the change given negated and
-// without the mean (against = leaving - entering, so that the new
-// remainder is total - against), that remainder is n or more where total
-// > against + n - 1 and negative where total < against; the new total is
-// the new remainder plus the new quotient.
 template <typename ShortLanes>
-inline QuotientSums<ShortLanes> stepped(SpreadChannels<ShortLanes> quotient,
-                                        SpreadChannels<ShortLanes> total,
-                                        SpreadChannels<ShortLanes> against,
-                                        typename ShortLanes::Vector largestRemainder) {
-    using Vector = typename ShortLanes::Vector;
-    const auto half = [&](Vector q, Vector t, Vector a, Vector& nextQuotient, Vector& nextTotal) {
-        const Vector carry =
-            ShortLanes::subtract(ShortLanes::greater(t, ShortLanes::add(a, largestRemainder)),
-                                 ShortLanes::greater(a, t));
-        nextQuotient = ShortLanes::subtract(q, carry);
-        // m + carry * n + (q - carry)
-        nextTotal = ShortLanes::add(ShortLanes::add(ShortLanes::subtract(t, a), q),
-                                    ShortLanes::timesSign(largestRemainder, carry));
-    };
-    QuotientSums<ShortLanes> next;
-    half(quotient.low, total.low, against.low, next.quotient.low, next.remainder.low);
-    half(quotient.high, total.high, against.high, next.quotient.high, next.remainder.high);
-    return next;
+inline SpreadChannels<ShortLanes> timesSign(typename ShortLanes::Vector value,
+                                            SpreadChannels<ShortLanes> signs) {
+    return {ShortLanes::timesSign(value, signs.low), ShortLanes::timesSign(value, signs.high)};
 }
 
 // The quotients and remainders of 32-bit window sums by 2 * radius + 1,
@@ -136,9 +104,8 @@ QuotientSums<ShortLanes> quotientsOf(ChannelVectors<typename ShortLanes::Wide> s
 
 // Blurs `groups` x count lines of the given length in place through `line`
 // (a Line of ShortLanes::Wide), as blurLines (lanes.h) does with 32-bit
-// sums; divide is the Wide lanes' ChannelDivision, for T(1). wholeSteps:
-// whether the radius is at least minimumWholeStepRadius.
-template <typename ShortLanes, int groups, bool wholeSteps, typename Line, typename Division>
+// sums; divide is the Wide lanes' ChannelDivision, for T(1).
+template <typename ShortLanes, int groups, typename Line, typename Division>
 void blurQuotientLines(const Line& line, int32_t length, int32_t radius, const Division& divide) {
     using Lanes = typename ShortLanes::Wide;
     using Vector = typename Lanes::Vector;
@@ -150,7 +117,6 @@ void blurQuotientLines(const Line& line, int32_t length, int32_t radius, const D
     if (last == 0) {
         return;
     }
-    const QuotientWindow<ShortLanes> window(radius);
     QuotientSums<ShortLanes> state[groups];
     // The words of o[last] and p[0], read once for the steps whose windows
     // reach past an edge (see blurLines).
@@ -163,15 +129,19 @@ void blurQuotientLines(const Line& line, int32_t length, int32_t radius, const D
     const auto steps = [&](auto aheadClamped, auto leavingClamped, int32_t from, int32_t to) {
         // Local copies, whose addresses nothing takes, so that the sums and
         // constants stay in registers across the stores to the line.
-        const QuotientWindow<ShortLanes> constants = window;
+        const typename ShortLanes::Vector largestRemainder = ShortLanes::broadcast(2 * radius);
         const int32_t reach = radius;
-        Channels quotient[groups], remainder[groups];
+        Channels quotient[groups], totals[groups];
         Vector lastWords[groups], firstWords[groups];
+        // Where both ends are clamped, against is o[i] plus p[0] - o[last].
+        Channels bothClamped[groups];
         for (int g = 0; g < groups; ++g) {
             quotient[g] = state[g].quotient;
-            remainder[g] = wholeSteps ? state[g].remainder + state[g].quotient : state[g].remainder;
+            totals[g] = state[g].remainder + state[g].quotient;
             lastWords[g] = lastValue[g];
             firstWords[g] = firstResult[g];
+            bothClamped[g] = spread<ShortLanes>(firstWords[g]) -
+                             difference<ShortLanes>(lastWords[g], Lanes::zero());
         }
         for (int32_t i = from; i < to; ++i) {
             const auto here = line.place(i);
@@ -181,27 +151,19 @@ void blurQuotientLines(const Line& line, int32_t length, int32_t radius, const D
                 const Vector before = here.at(g);
                 const Channels result = quotient[g];
                 here.set(g, pack(result));
-                const Vector ahead = aheadClamped ? lastWords[g] : aheadPlace.at(g);
-                const Channels leaving =
-                    spread<ShortLanes>(leavingClamped ? firstWords[g] : leavingPlace.at(g));
-                const Channels entering = difference<ShortLanes>(ahead, before);
-                // The mean joins last, so that only one addition stands
-                // between one step's quotient and the next comparisons.
-                QuotientSums<ShortLanes> next;
-                if constexpr (wholeSteps) {
-                    next = stepped(result, remainder[g], leaving - entering,
-                                   constants.largestRemainder);
-                } else {
-                    const QuotientSums<ShortLanes> half =
-                        settled(result, remainder[g] + entering, constants);
-                    next = settled(half.quotient, (half.remainder - leaving) + result, constants);
-                }
-                quotient[g] = next.quotient;
-                remainder[g] = next.remainder;
+                const Channels against =
+                    aheadClamped && leavingClamped
+                        ? difference<ShortLanes>(before, Lanes::zero()) + bothClamped[g]
+                        : spread<ShortLanes>(leavingClamped ? firstWords[g] : leavingPlace.at(g)) -
+                              difference<ShortLanes>(aheadClamped ? lastWords[g] : aheadPlace.at(g),
+                                                     before);
+                const Channels carry = carries(totals[g], against, largestRemainder);
+                quotient[g] = result - carry;
+                totals[g] = (totals[g] - against + result) + timesSign(largestRemainder, carry);
             }
         }
         for (int g = 0; g < groups; ++g) {
-            state[g] = {quotient[g], wholeSteps ? remainder[g] - quotient[g] : remainder[g]};
+            state[g] = {quotient[g], totals[g] - quotient[g]};
         }
     };
     using Yes = std::true_type;
@@ -227,7 +189,7 @@ void blurQuotientLines(const Line& line, int32_t length, int32_t radius, const D
 // firstRow on, each strip transposed in place for it and back afterwards,
 // as blurRowStrips (lanes.h) runs the 32-bit sums; returns the first row
 // left undone.
-template <typename ShortLanes, int groups, bool wholeSteps, typename Division>
+template <typename ShortLanes, int groups, typename Division>
 int32_t blurQuotientRowStrips(uint32_t* const* rows, int32_t width, int32_t height,
                               int32_t firstRow, int32_t radius, const Division& divide) {
     using Lanes = typename ShortLanes::Wide;
@@ -237,10 +199,10 @@ int32_t blurQuotientRowStrips(uint32_t* const* rows, int32_t width, int32_t heig
     for (; height - y >= stripHeight; y += stripHeight) {
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
         if (blockedWidth == width) {
-            blurQuotientLines<ShortLanes, groups, wholeSteps>(
+            blurQuotientLines<ShortLanes, groups>(
                 TransposedRowLines<Lanes, false>{rows + y, blockedWidth}, width, radius, divide);
         } else {
-            blurQuotientLines<ShortLanes, groups, wholeSteps>(
+            blurQuotientLines<ShortLanes, groups>(
                 TransposedRowLines<Lanes, true>{rows + y, blockedWidth}, width, radius, divide);
         }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
@@ -250,15 +212,14 @@ int32_t blurQuotientRowStrips(uint32_t* const* rows, int32_t width, int32_t heig
 
 // The vertical pass over whole tiles of `groups` x count columns from
 // firstColumn on, a tile at a time; returns the first column left undone.
-template <typename ShortLanes, int groups, bool wholeSteps, typename Division>
+template <typename ShortLanes, int groups, typename Division>
 int32_t blurQuotientColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
                                 int32_t firstColumn, int32_t radius, const Division& divide) {
     using Lanes = typename ShortLanes::Wide;
     constexpr int32_t tileWidth = groups * Lanes::count;
     int32_t x = firstColumn;
     for (; width - x >= tileWidth; x += tileWidth) {
-        blurQuotientLines<ShortLanes, groups, wholeSteps>(ColumnLines<Lanes>{rows, x}, height,
-                                                          radius, divide);
+        blurQuotientLines<ShortLanes, groups>(ColumnLines<Lanes>{rows, x}, height, radius, divide);
     }
     return x;
 }
