@@ -43,7 +43,10 @@
 // and the scalar path.
 // Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, those
 // from minimumQuotientRadius on keep quotients and remainders in 16 bits
-// (quotient_lanes.h), and the others (0, and 129 to 254) sum in 32 bits.
+// (quotient_lanes.h) on sprites that fit in the cache, and the others (0,
+// 129 to 254, and the larger radii on sprites larger than the cache, where
+// the 32-bit sums' pass a row at a time across wide tiles streams whole
+// rows) sum in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -315,7 +318,7 @@ void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t heigh
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
-    if (radius >= minimumQuotientRadius) {
+    if (radius >= minimumQuotientRadius && !largerThanCache(width, height)) {
         blurPassesWithQuotients<Set>(rows, width, height, radius, passes);
         return;
     }
