@@ -170,7 +170,12 @@ struct NeonShortLanes {
     static Vector timesSign(Vector value, Vector sign) { return vmulq_u16(value, sign); }
 };
 
-using NeonSet = LaneSet<NeonLanes, NeonShortLanes>;
+// The 32-bit sums divide by a 64-bit multiply per pair of lanes here, so
+// that the larger radii keep quotients and remainders in 16-bit lanes
+// instead, with no division a step.
+struct NeonSet : LaneSet<NeonLanes, NeonShortLanes> {
+    static constexpr bool quotientSums() { return true; }
+};
 
 }  // namespace
 

@@ -17,6 +17,10 @@
 //                       time, on a sprite that fits in the cache
 //   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
 //                       at a time, right of the tiles run a row at a time
+//   quotientSums()      whether radii from minimumQuotientRadius on keep
+//                       quotients and remainders in 16-bit lanes
+//                       (quotient_lanes.h) rather than 32-bit sums, on
+//                       sprites that fit in the cache
 //
 // The ladder, each step taking whole strips or tiles from where the one
 // before stopped:
@@ -41,12 +45,12 @@
 // The column ladders start at the first column where row 0 lies on a
 // boundary of the widest vector; the columns before it take 1 narrow group
 // and the scalar path.
-// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, those
-// from minimumQuotientRadius on keep quotients and remainders in 16 bits
-// (quotient_lanes.h) on sprites that fit in the cache, and the others (0,
-// 129 to 254, and the larger radii on sprites larger than the cache, where
-// the 32-bit sums' pass a row at a time across wide tiles streams whole
-// rows) sum in 32 bits.
+// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits; where
+// the Set asks for them, those from minimumQuotientRadius on keep quotients
+// and remainders in 16 bits (quotient_lanes.h) on sprites that fit in the
+// cache; the others (0, 129 to 254, and the larger radii elsewhere: on
+// sprites larger than the cache the 32-bit sums' pass a row at a time
+// across wide tiles streams whole rows) sum in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -89,6 +93,7 @@ struct LaneSet {
     static constexpr int tileGroups() { return 64 / Lanes::count; }
     static constexpr int cachedTileGroups() { return tileGroups(); }
     static constexpr int shortColumnGroups() { return 2; }
+    static constexpr bool quotientSums() { return false; }
 };
 
 // Two groups of lanes in a ring where both fit ringStackBytes, else one.
@@ -318,9 +323,11 @@ void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t heigh
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
-    if (radius >= minimumQuotientRadius && !largerThanCache(width, height)) {
-        blurPassesWithQuotients<Set>(rows, width, height, radius, passes);
-        return;
+    if constexpr (Set::quotientSums()) {
+        if (radius >= minimumQuotientRadius && !largerThanCache(width, height)) {
+            blurPassesWithQuotients<Set>(rows, width, height, radius, passes);
+            return;
+        }
     }
     if (radius < minimumShortRadius || radius > maximumShortRadius) {
         blurPassesWithSums<Set>(rows, width, height, radius, passes);

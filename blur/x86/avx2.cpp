@@ -180,10 +180,6 @@ struct Avx2ShortLanes {
     static Vector withAlpha(Vector sums, int32_t value) {
         return _mm256_blend_epi16(sums, broadcast(value), 0x88);
     }
-    // All ones in each lane where a > b as signed 16-bit values.
-    static Vector greater(Vector a, Vector b) { return _mm256_cmpgt_epi16(a, b); }
-    // value * sign in each lane, for signs of -1, 0 and 1.
-    static Vector timesSign(Vector value, Vector sign) { return _mm256_sign_epi16(value, sign); }
 };
 
 // On a sprite that fits in the cache, streaming whole lines counts for

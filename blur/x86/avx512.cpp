@@ -191,13 +191,6 @@ struct Avx512ShortLanes {
     static Vector withAlpha(Vector sums, int32_t value) {
         return _mm512_mask_blend_epi16(0x88888888u, sums, broadcast(value));
     }
-    // All ones in each lane where a > b as signed 16-bit values.
-    static Vector greater(Vector a, Vector b) {
-        return _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(a, b));
-    }
-    // value * sign in each lane, for signs of -1, 0 and 1 (AVX-512 has no
-    // sign instruction: a multiply).
-    static Vector timesSign(Vector value, Vector sign) { return _mm512_mullo_epi16(value, sign); }
 };
 
 using Avx512Set = LaneSet<Avx512Lanes, Avx512ShortLanes, Sse2Lanes, Sse2ShortLanes>;

@@ -145,11 +145,6 @@ struct Sse2ShortLanes {
         return _mm_or_si128(_mm_andnot_si128(alphaLanes, sums),
                             _mm_and_si128(alphaLanes, broadcast(value)));
     }
-    // All ones in each lane where a > b as signed 16-bit values.
-    static Vector greater(Vector a, Vector b) { return _mm_cmpgt_epi16(a, b); }
-    // value * sign in each lane, for signs of -1, 0 and 1 (SSE2 has no
-    // sign instruction: a multiply).
-    static Vector timesSign(Vector value, Vector sign) { return _mm_mullo_epi16(value, sign); }
 };
 
 }  // namespace
