@@ -267,9 +267,10 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
 
 // The radii above the 16-bit sums: the first two, which sum in 32 bits,
 // the last of those (254) and the first whose windows are larger than any
-// step's change (255), which keep each window sum as a quotient and a
-// remainder, then 256, 1000 and the largest of the vector paths, with the
-// first radius beyond them; on sprites far smaller than the radius, and on
+// step's change (255), from which the NEON path keeps each window sum as a
+// quotient and a remainder, then 256, 1000 and the largest of the vector
+// paths, with the first radius beyond them; on sprites far smaller than
+// the radius, and on
 // lines longer than it (4 and 8 lanes: 37 = 2 * 16 + 4 + 1 lines). Beside
 // noise and white, words alternating black and white make a step's change
 // swing by about 255 either way, and stripes as wide as the radius give
@@ -583,8 +584,8 @@ TEST(IntegerReciprocal, DividesExactlyForEveryVectorWindowSize) {
 #if defined(__i386__)
 // The engine may call with the stack aligned to 4 bytes only, and the
 // plugin's code runs on that stack; each path, entered at every offset from
-// a 16-byte boundary, with 32-bit sums (radius 0 and 200), 16-bit ones (3)
-// and quotients and remainders (1000), must still give the literal blur.
+// a 16-byte boundary, with 16-bit sums (radius 3) and 32-bit ones (0, 200
+// and 1000), must still give the literal blur.
 TEST(BoxBlurPaths, RunFromAStackAlignedToFourBytes) {
     std::mt19937 random(4);
     for (BlurPath path : runnablePaths()) {

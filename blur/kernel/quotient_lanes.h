@@ -10,9 +10,10 @@
 // One step's change is the sum of two differences, p[i] - p[max(0, i - r)]
 // and o[min(i + r + 1, last)] - o[i] (the recurrence of lanes.h), each
 // within -255 .. 255, so it lies within n from radius 255 on (n = 511 >
-// 510): the form takes minimumQuotientRadius .. maximumVectorRadius (radii
-// 129 to 254, whose windows a step's change can reach, stay with the
-// 32-bit sums). Every remainder before it is brought back lies within -510
+// 510): the form takes minimumQuotientRadius .. maximumVectorRadius, where
+// a Set asks for it (passes.h; radii 129 to 254, whose windows a step's
+// change can reach, stay with the 32-bit sums). Every remainder before it is brought back lies
+// within -510
 // .. n + 509, and m + q within 0 .. n + 254, both well within signed 16 bits
 // for n up to maximumVectorDivisor (16383). Every value is a true window
 // sum of n values of at most 255, so q stays within 0 .. 255 and packs into
