@@ -265,6 +265,38 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     }
 }
 
+// Rows whose every window reaches past both of their ends (radius at least
+// width - 2), which the horizontal pass may run without transposing in
+// memory, beside the first radius below that (width - 3), among the radii
+// summed in 32 bits: rows of one to several whole blocks and with leftover
+// columns, and heights of one strip
+// of two groups and of leftover rows (41 = 2 * 16 + 8 + 1), in noise and
+// bright noise, whose sums reach past 16 bits.
+TEST(BoxBlurPaths, RowsClampedAtBothEndsMatchTheLiteralBlur) {
+    std::mt19937 random(20261225);
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t width : {8, 9, 17, 31, 130, 131, 132, 258, 643}) {
+            for (int32_t height : {16, 41}) {
+                Pixels noise(width, height);
+                noise.fill(random);
+                Pixels bright(width, height);
+                bright.fill(random);
+                for (auto& row : bright.storage) {
+                    for (auto& word : row) {
+                        word |= 0x00E0E0E0u;
+                    }
+                }
+                for (int32_t radius : {width - 3, width - 2, width - 1, width + 5, 129, 1000}) {
+                    if (radius > maximumShortRadius) {
+                        expectPathMatchesOracle(path, noise, radius);
+                        expectPathMatchesOracle(path, bright, radius);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The radii above the 16-bit sums: the first two, which sum in 32 bits,
 // the last of those (254) and the first whose windows are larger than any
 // step's change (255), from which the NEON path keeps each window sum as a

@@ -70,6 +70,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -378,6 +379,161 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
                                      radius, divide);
         }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
+    }
+    return y;
+}
+
+// Whether every window of a line of the given length reaches past both of
+// its ends (r >= last - 1), so that every step's new value is o[last] and
+// its leaving one p[0].
+inline bool clampedAtBothEnds(int32_t length, int32_t radius) {
+    return radius >= length - 2;
+}
+
+// Calls step(std::integral_constant<int, k>{}) for k = 0 .. count - 1 in
+// order, so that arrays indexed by k may stay in registers.
+template <typename Step, int... k>
+void forEachLane(std::integer_sequence<int, k...>, const Step& step) {
+    (step(std::integral_constant<int, k>{}), ...);
+}
+
+// Each channel's sum over words 0 .. width - 1 of each row of a strip of
+// count rows, lane k from rows[k]: the rows are summed as they lie, a
+// vector per row, and only the count sums of each channel are transposed.
+// Each run of at most 256 vectors sums blue and red as the 16-bit halves of
+// each lane and the whole words modulo 2^32, whose bits 8 to 23, less those
+// of blue and red, hold green's sum.
+template <typename Lanes>
+ChannelVectors<Lanes> rowSums(uint32_t* const* rows, int32_t width) {
+    using Vector = typename Lanes::Vector;
+    constexpr int count = Lanes::count;
+    const int32_t blockedWidth = width - width % count;
+    Vector blue[count], green[count], red[count];
+    for (int k = 0; k < count; ++k) {
+        blue[k] = Lanes::zero();
+        green[k] = Lanes::zero();
+        red[k] = Lanes::zero();
+        for (int32_t start = 0; start < blockedWidth; start += 256 * count) {
+            const int32_t end = atMost(blockedWidth - start, 256 * count) + start;
+            Vector blueAndRed = Lanes::zero();
+            Vector words = Lanes::zero();
+            for (int32_t x = start; x < end; x += count) {
+                const Vector value = Lanes::load(rows[k] + x);
+                blueAndRed = Lanes::add(blueAndRed, Lanes::blueAndRed(value));
+                words = Lanes::add(words, value);
+            }
+            const Vector greenAndAlpha = Lanes::subtract(words, blueAndRed);
+            blue[k] = Lanes::add(blue[k], Lanes::lowHalves(blueAndRed));
+            red[k] = Lanes::add(red[k], Lanes::highHalves(blueAndRed));
+            green[k] = Lanes::add(
+                green[k],
+                Lanes::add(Lanes::green(greenAndAlpha),
+                           Lanes::times(Lanes::blue(Lanes::highHalves(greenAndAlpha)), 256)));
+        }
+    }
+    Lanes::transpose(blue);
+    Lanes::transpose(green);
+    Lanes::transpose(red);
+    ChannelVectors<Lanes> sums{blue[0], green[0], red[0]};
+    for (int k = 1; k < count; ++k) {
+        sums = sums + ChannelVectors<Lanes>{blue[k], green[k], red[k]};
+    }
+    for (int32_t i = blockedWidth; i < width; ++i) {
+        sums = sums + splitChannels<Lanes>(Lanes::gatherColumn(rows, i));
+    }
+    return sums;
+}
+
+// The steps of clampedRowStrip at positions x .. x + count - 1, none of
+// them 0 or last, on `groups` x count rows from strip on: the block is
+// loaded and transposed in registers, stepped, transposed back and stored.
+template <typename Lanes, int groups, typename Division>
+void blurClampedBlock(uint32_t* const* strip, int32_t x, ChannelVectors<Lanes>* sums,
+                      const ChannelVectors<Lanes>* change, const Division& divide) {
+    using Channels = ChannelVectors<Lanes>;
+    using Vector = typename Lanes::Vector;
+    constexpr int count = Lanes::count;
+    Vector words[groups][count];
+    Channels local[groups];
+    for (int g = 0; g < groups; ++g) {
+        local[g] = sums[g];
+        for (int k = 0; k < count; ++k) {
+            words[g][k] = Lanes::load(strip[g * count + k] + x);
+        }
+        Lanes::transpose(words[g]);
+    }
+    forEachLane(std::make_integer_sequence<int, count>{}, [&](auto k) {
+        for (int g = 0; g < groups; ++g) {
+            const Channels before = splitChannels<Lanes>(words[g][k]);
+            const Channels result = divide(local[g]);
+            words[g][k] = joinChannels(result);
+            local[g] = (local[g] - before + change[g]) + result;
+        }
+    });
+    for (int g = 0; g < groups; ++g) {
+        sums[g] = local[g];
+        Lanes::transpose(words[g]);
+        for (int k = 0; k < count; ++k) {
+            Lanes::store(strip[g * count + k] + x, words[g][k]);
+        }
+    }
+}
+
+// The horizontal pass over whole strips of `groups` x count rows from
+// firstRow on where every window is clamped at both ends of its row
+// (clampedAtBothEnds); returns the first row left undone. Every step reads
+// only its own word, so the strip needs no transposing in memory: each
+// count x count block between the first and the one holding position last
+// runs through blurClampedBlock, and the columns of those two blocks and
+// right of the last full block are gathered word by word.
+template <typename Lanes, int groups, typename Division>
+__attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int32_t width,
+                                                      int32_t height, int32_t firstRow,
+                                                      int32_t radius, const Division& divide) {
+    using Channels = ChannelVectors<Lanes>;
+    constexpr int count = Lanes::count;
+    constexpr int32_t stripHeight = groups * count;
+    const int32_t last = width - 1;
+    const int32_t reach = atMost(radius, last);
+    int32_t y = firstRow;
+    for (; height - y >= stripHeight; y += stripHeight) {
+        uint32_t* const* strip = rows + y;
+        // T(0), p[0] and T(1) as beginLines has them, with o[min(r + 1,
+        // last)] = o[last]; then the constant change o[last] - p[0].
+        Channels sums[groups], change[groups];
+        for (int g = 0; g < groups; ++g) {
+            uint32_t* const* lines = strip + g * count;
+            const Channels first = splitChannels<Lanes>(Lanes::gatherColumn(lines, 0));
+            const Channels lastValue = splitChannels<Lanes>(Lanes::gatherColumn(lines, last));
+            Channels right = rowSums<Lanes>(lines, width);
+            right =
+                reach < last ? right - lastValue : right + timesFactor(lastValue, radius - last);
+            const Channels result = divide(timesFactor(first, radius) + right);
+            Lanes::scatterColumn(lines, 0, joinChannels(result));
+            sums[g] = timesFactor(result, radius) + right - first + lastValue;
+            change[g] = lastValue - result;
+        }
+        // The gathered steps from position i up to end.
+        const auto gatheredSteps = [&](int32_t i, int32_t end) {
+            for (; i < end; ++i) {
+                for (int g = 0; g < groups; ++g) {
+                    uint32_t* const* lines = strip + g * count;
+                    const Channels before = splitChannels<Lanes>(Lanes::gatherColumn(lines, i));
+                    const Channels result = divide(sums[g]);
+                    Lanes::scatterColumn(lines, i, joinChannels(result));
+                    sums[g] = (sums[g] - before + change[g]) + result;
+                }
+            }
+        };
+        const int32_t blocksEnd = last - last % count;
+        gatheredSteps(1, atMost(count, last));
+        for (int32_t x = count; x < blocksEnd; x += count) {
+            blurClampedBlock<Lanes, groups>(strip, x, sums, change, divide);
+        }
+        gatheredSteps(atLeast(blocksEnd, count), last);
+        for (int g = 0; g < groups; ++g) {
+            Lanes::scatterColumn(strip + g * count, last, joinChannels(divide(sums[g])));
+        }
     }
     return y;
 }

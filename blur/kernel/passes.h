@@ -21,11 +21,18 @@
 //                       quotients and remainders in 16-bit lanes
 //                       (quotient_lanes.h) rather than 32-bit sums, on
 //                       sprites that fit in the cache
+//   clampedRowsInRegisters()
+//                       whether the horizontal pass of 32-bit sums, where
+//                       every window reaches past both ends of its row,
+//                       transposes its strips in registers
+//                       (blurClampedRowStrips) rather than in memory
 //
 // The ladder, each step taking whole strips or tiles from where the one
 // before stopped:
-//   rows, 32-bit sums   strips of 2 groups, of 1 group, of 1 narrow group,
-//                       then the scalar path
+//   rows, 32-bit sums   where the Set asks for it and every window is
+//                       clamped at both ends, strips of 2 groups
+//                       transposed in registers; then strips of 2 groups,
+//                       of 1 group, of 1 narrow group, then the scalar path
 //   rows, 16-bit sums   the same through a ring of columns (the smaller
 //                       ring where it holds the radius), two groups where
 //                       both rings fit ringStackBytes, else one
@@ -94,6 +101,7 @@ struct LaneSet {
     static constexpr int cachedTileGroups() { return tileGroups(); }
     static constexpr int shortColumnGroups() { return 2; }
     static constexpr bool quotientSums() { return false; }
+    static constexpr bool clampedRowsInRegisters() { return false; }
 };
 
 // Two groups of lanes in a ring where both fit ringStackBytes, else one.
@@ -210,7 +218,13 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
     const typename ChannelDivisionFor<Narrow>::Type divideNarrow(2 * radius + 1);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
-        int32_t done = blurRowStrips<Lanes, 2>(rows, width, to, from, radius, divide);
+        int32_t done = from;
+        if constexpr (Set::clampedRowsInRegisters()) {
+            if (clampedAtBothEnds(width, radius)) {
+                done = blurClampedRowStrips<Lanes, 2>(rows, width, to, done, radius, divide);
+            }
+        }
+        done = blurRowStrips<Lanes, 2>(rows, width, to, done, radius, divide);
         done = blurRowStrips<Lanes, 1>(rows, width, to, done, radius, divide);
         if constexpr (hasLanes<Narrow>()) {
             done = blurRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
