@@ -408,28 +408,46 @@ ChannelVectors<Lanes> rowSums(uint32_t* const* rows, int32_t width) {
     using Vector = typename Lanes::Vector;
     constexpr int count = Lanes::count;
     const int32_t blockedWidth = width - width % count;
-    Vector blue[count], green[count], red[count];
-    for (int k = 0; k < count; ++k) {
-        blue[k] = Lanes::zero();
-        green[k] = Lanes::zero();
-        red[k] = Lanes::zero();
+    // Each row's sums of blue, green and red so far, one vector each, wait
+    // in memory while the rows are read two at a time, so that the
+    // additions of the two rows being read do not wait on each other's and
+    // keep to registers.
+    constexpr int together = count < 2 ? count : 2;
+    uint32_t channels[3][count][count] = {};
+    for (int first = 0; first < count; first += together) {
         for (int32_t start = 0; start < blockedWidth; start += 256 * count) {
             const int32_t end = atMost(blockedWidth - start, 256 * count) + start;
-            Vector blueAndRed = Lanes::zero();
-            Vector words = Lanes::zero();
-            for (int32_t x = start; x < end; x += count) {
-                const Vector value = Lanes::load(rows[k] + x);
-                blueAndRed = Lanes::add(blueAndRed, Lanes::blueAndRed(value));
-                words = Lanes::add(words, value);
+            Vector blueAndRed[together], words[together];
+            for (int j = 0; j < together; ++j) {
+                blueAndRed[j] = Lanes::zero();
+                words[j] = Lanes::zero();
             }
-            const Vector greenAndAlpha = Lanes::subtract(words, blueAndRed);
-            blue[k] = Lanes::add(blue[k], Lanes::lowHalves(blueAndRed));
-            red[k] = Lanes::add(red[k], Lanes::highHalves(blueAndRed));
-            green[k] = Lanes::add(
-                green[k],
-                Lanes::add(Lanes::green(greenAndAlpha),
-                           Lanes::times(Lanes::blue(Lanes::highHalves(greenAndAlpha)), 256)));
+            for (int32_t x = start; x < end; x += count) {
+                for (int j = 0; j < together; ++j) {
+                    const Vector value = Lanes::load(rows[first + j] + x);
+                    blueAndRed[j] = Lanes::add(blueAndRed[j], Lanes::blueAndRed(value));
+                    words[j] = Lanes::add(words[j], value);
+                }
+            }
+            for (int j = 0; j < together; ++j) {
+                const Vector greenAndAlpha = Lanes::subtract(words[j], blueAndRed[j]);
+                const Vector sums[3] = {
+                    Lanes::lowHalves(blueAndRed[j]),
+                    Lanes::add(Lanes::green(greenAndAlpha),
+                               Lanes::times(Lanes::blue(Lanes::highHalves(greenAndAlpha)), 256)),
+                    Lanes::highHalves(blueAndRed[j])};
+                for (int c = 0; c < 3; ++c) {
+                    uint32_t* const sum = channels[c][first + j];
+                    Lanes::store(sum, Lanes::add(Lanes::load(sum), sums[c]));
+                }
+            }
         }
+    }
+    Vector blue[count], green[count], red[count];
+    for (int k = 0; k < count; ++k) {
+        blue[k] = Lanes::load(channels[0][k]);
+        green[k] = Lanes::load(channels[1][k]);
+        red[k] = Lanes::load(channels[2][k]);
     }
     Lanes::transpose(blue);
     Lanes::transpose(green);
@@ -444,7 +462,7 @@ ChannelVectors<Lanes> rowSums(uint32_t* const* rows, int32_t width) {
     return sums;
 }
 
-// The steps of clampedRowStrip at positions x .. x + count - 1, none of
+// The steps of blurClampedRowStrips at positions x .. x + count - 1, none of
 // them 0 or last, on `groups` x count rows from strip on: the block is
 // loaded and transposed in registers, stepped, transposed back and stored.
 template <typename Lanes, int groups, typename Division>
@@ -485,7 +503,9 @@ void blurClampedBlock(uint32_t* const* strip, int32_t x, ChannelVectors<Lanes>* 
 // only its own word, so the strip needs no transposing in memory: each
 // count x count block between the first and the one holding position last
 // runs through blurClampedBlock, and the columns of those two blocks and
-// right of the last full block are gathered word by word.
+// right of the last full block are gathered word by word. Flattened, so
+// that the transposes and the steps of each block are inlined into one
+// loop.
 template <typename Lanes, int groups, typename Division>
 __attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int32_t width,
                                                       int32_t height, int32_t firstRow,
