@@ -70,7 +70,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -390,11 +389,14 @@ inline bool clampedAtBothEnds(int32_t length, int32_t radius) {
     return radius >= length - 2;
 }
 
-// Calls step(std::integral_constant<int, k>{}) for k = 0 .. count - 1 in
-// order, so that arrays indexed by k may stay in registers.
-template <typename Step, int... k>
-void forEachLane(std::integer_sequence<int, k...>, const Step& step) {
-    (step(std::integral_constant<int, k>{}), ...);
+// Calls step(std::integral_constant<int, k>{}) for k = lane .. count - 1
+// in order, so that arrays indexed by k may stay in registers.
+template <int lane, int count, typename Step>
+void forEachLane(const Step& step) {
+    if constexpr (lane < count) {
+        step(std::integral_constant<int, lane>{});
+        forEachLane<lane + 1, count>(step);
+    }
 }
 
 // Each channel's sum over words 0 .. width - 1 of each row of a strip of
@@ -480,7 +482,7 @@ void blurClampedBlock(uint32_t* const* strip, int32_t x, ChannelVectors<Lanes>* 
         }
         Lanes::transpose(words[g]);
     }
-    forEachLane(std::make_integer_sequence<int, count>{}, [&](auto k) {
+    forEachLane<0, count>([&](auto k) {
         for (int g = 0; g < groups; ++g) {
             const Channels before = splitChannels<Lanes>(words[g][k]);
             const Channels result = divide(local[g]);
