@@ -524,7 +524,7 @@ __attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int
         // last)] = o[last]; then the constant change o[last] - p[0].
         Channels sums[groups], change[groups];
         for (int g = 0; g < groups; ++g) {
-            uint32_t* const* lines = strip + g * count;
+            uint32_t* const* lines = strip + static_cast<ptrdiff_t>(g) * count;
             const Channels first = splitChannels<Lanes>(Lanes::gatherColumn(lines, 0));
             const Channels lastValue = splitChannels<Lanes>(Lanes::gatherColumn(lines, last));
             Channels right = rowSums<Lanes>(lines, width);
@@ -539,7 +539,7 @@ __attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int
         const auto gatheredSteps = [&](int32_t i, int32_t end) {
             for (; i < end; ++i) {
                 for (int g = 0; g < groups; ++g) {
-                    uint32_t* const* lines = strip + g * count;
+                    uint32_t* const* lines = strip + static_cast<ptrdiff_t>(g) * count;
                     const Channels before = splitChannels<Lanes>(Lanes::gatherColumn(lines, i));
                     const Channels result = divide(sums[g]);
                     Lanes::scatterColumn(lines, i, joinChannels(result));
@@ -554,7 +554,8 @@ __attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int
         }
         gatheredSteps(atLeast(blocksEnd, count), last);
         for (int g = 0; g < groups; ++g) {
-            Lanes::scatterColumn(strip + g * count, last, joinChannels(divide(sums[g])));
+            Lanes::scatterColumn(strip + static_cast<ptrdiff_t>(g) * count, last,
+                                 joinChannels(divide(sums[g])));
         }
     }
     return y;
