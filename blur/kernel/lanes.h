@@ -57,7 +57,9 @@
 // column k across the strip's rows and one load gives one column for all
 // lanes; the columns right of the last full block are gathered word by
 // word. After the pass the blocks are transposed back. (The 16-bit sums of
-// short_lanes.h transpose in registers instead.) The vertical pass takes a
+// short_lanes.h transpose in registers instead, and so does
+// blurClampedRowStrips, where every window reaches past both ends of its
+// row.) The vertical pass takes a
 // tile of neighbouring columns, which lie side by side in each row already.
 //
 // Everything here lives in an unnamed namespace: each instruction set's
