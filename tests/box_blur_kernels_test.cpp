@@ -265,6 +265,85 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     }
 }
 
+// Rows whose every window reaches past both of their ends (radius at least
+// width - 2), which the horizontal pass may run without transposing in
+// memory, beside the first radius below that (width - 3), among the radii
+// summed in 32 bits: rows of one to several whole blocks and with leftover
+// columns, and heights of one strip
+// of two groups and of leftover rows (41 = 2 * 16 + 8 + 1), in noise and
+// bright noise, whose sums reach past 16 bits.
+TEST(BoxBlurPaths, RowsClampedAtBothEndsMatchTheLiteralBlur) {
+    std::mt19937 random(20261225);
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t width : {8, 9, 17, 31, 130, 131, 132, 258, 643}) {
+            for (int32_t height : {16, 41}) {
+                Pixels noise(width, height);
+                noise.fill(random);
+                Pixels bright(width, height);
+                bright.fill(random);
+                for (auto& row : bright.storage) {
+                    for (auto& word : row) {
+                        word |= 0x00E0E0E0u;
+                    }
+                }
+                for (int32_t radius : {width - 3, width - 2, width - 1, width + 5, 129, 1000}) {
+                    if (radius > maximumShortRadius) {
+                        expectPathMatchesOracle(path, noise, radius);
+                        expectPathMatchesOracle(path, bright, radius);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The radii above the 16-bit sums: the first two, which sum in 32 bits,
+// the last of those (254) and the first whose windows are larger than any
+// step's change (255), from which the NEON path keeps each window sum as a
+// quotient and a remainder, then 256, 1000 and the largest of the vector
+// paths, with the first radius beyond them; on sprites far smaller than
+// the radius, and on
+// lines longer than it (4 and 8 lanes: 37 = 2 * 16 + 4 + 1 lines). Beside
+// noise and white, words alternating black and white make a step's change
+// swing by about 255 either way, and stripes as wide as the radius give
+// long runs of sums that grow or fall.
+TEST(BoxBlurPaths, QuotientRadiiMatchTheLiteralBlur) {
+    std::mt19937 random(255);
+    struct Shape {
+        int32_t width, height;
+        std::vector<int32_t> radii;
+    };
+    const std::vector<int32_t> everyRadius = {
+        129, 130, 254, 255, 256, 1000, maximumVectorRadius, maximumVectorRadius + 1};
+    const std::vector<int32_t> shortRadii = {129, 130, 254, 255, 256};
+    const Shape shapes[] = {{1, 1, everyRadius},   {1, 6, everyRadius},   {7, 1, everyRadius},
+                            {11, 5, everyRadius},  {19, 17, everyRadius}, {600, 13, shortRadii},
+                            {13, 600, shortRadii}, {37, 530, shortRadii}, {530, 37, shortRadii},
+                            {2100, 5, {1000}},     {5, 2100, {1000}}};
+    for (BlurPath path : runnablePaths()) {
+        for (const Shape& shape : shapes) {
+            for (int32_t radius : shape.radii) {
+                Pixels noise(shape.width, shape.height);
+                noise.fill(random);
+                Pixels white(shape.width, shape.height);
+                white.fill(0xFFFFFFFFu);
+                Pixels alternating(shape.width, shape.height);
+                Pixels stripes(shape.width, shape.height);
+                for (int32_t y = 0; y < shape.height; ++y) {
+                    for (int32_t x = 0; x < shape.width; ++x) {
+                        alternating.storage[y][x] = (x + y) % 2 == 0 ? 0x00FFFFFFu : 0xFF000000u;
+                        stripes.storage[y][x] =
+                            (x / radius + y / radius) % 2 == 0 ? 0x00FFFFFFu : 0xFF000000u;
+                    }
+                }
+                for (const Pixels* start : {&noise, &white, &alternating, &stripes}) {
+                    expectPathMatchesOracle(path, *start, radius);
+                }
+            }
+        }
+    }
+}
+
 // Wide sprites, with every narrower tile width left over (4191 = 4096 + 64
 // + 16 + 8 + 4 + 3) and a few rows left over the strips (37 = 2 * 16 + 5).
 TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
@@ -567,13 +646,13 @@ TEST(IntegerReciprocal, DividesExactlyForEveryVectorWindowSize) {
 #if defined(__i386__)
 // The engine may call with the stack aligned to 4 bytes only, and the
 // plugin's code runs on that stack; each path, entered at every offset from
-// a 16-byte boundary, with 16-bit sums (radius 3) and 32-bit ones (200),
-// must still give the literal blur.
+// a 16-byte boundary, with 16-bit sums (radius 3) and 32-bit ones (0, 200
+// and 1000), must still give the literal blur.
 TEST(BoxBlurPaths, RunFromAStackAlignedToFourBytes) {
     std::mt19937 random(4);
     for (BlurPath path : runnablePaths()) {
         for (uint32_t misalignment : {0u, 4u, 8u, 12u}) {
-            for (uint32_t radius : {3u, 200u}) {
+            for (uint32_t radius : {0u, 3u, 200u, 1000u}) {
                 Pixels start(37, 21);
                 start.fill(random);
                 Pixels expected = start;

@@ -57,7 +57,9 @@
 // column k across the strip's rows and one load gives one column for all
 // lanes; the columns right of the last full block are gathered word by
 // word. After the pass the blocks are transposed back. (The 16-bit sums of
-// short_lanes.h transpose in registers instead.) The vertical pass takes a
+// short_lanes.h transpose in registers instead, and so does
+// blurClampedRowStrips, where every window reaches past both ends of its
+// row.) The vertical pass takes a
 // tile of neighbouring columns, which lie side by side in each row already.
 //
 // Everything here lives in an unnamed namespace: each instruction set's
@@ -168,6 +170,53 @@ struct ChannelForm {
     static typename Lanes::Vector join(Channels means) { return joinChannels<Lanes>(means); }
 };
 
+// The first steps of the recurrence on `groups` x `Lanes::count` lines of
+// the given length (a Line): T(0), the result at position 0, then, for a
+// length above 1, T(1) into total.
+template <typename Lanes, int groups, typename Line, typename Division>
+void beginLines(const Line& line, int32_t length, int32_t radius, const Division& divide,
+                ChannelVectors<Lanes>* total) {
+    using Channels = ChannelVectors<Lanes>;
+    const int32_t last = length - 1;
+    const int32_t reach = atMost(radius, last);
+    Channels first[groups], right[groups];
+    for (int g = 0; g < groups; ++g) {
+        first[g] = splitChannels<Lanes>(line.at(g, 0));
+        right[g] = first[g];
+    }
+    // Blue and red are summed as the two 16-bit halves of each lane, at
+    // most 256 values of at most 255 at a time, then added to the sums.
+    for (int32_t start = 1; start <= reach; start += 256) {
+        const int32_t end = atMost(reach - start, 255) + start;
+        typename Lanes::Vector blueAndRed[groups], green[groups];
+        for (int g = 0; g < groups; ++g) {
+            blueAndRed[g] = Lanes::zero();
+            green[g] = Lanes::zero();
+        }
+        for (int32_t i = start; i <= end; ++i) {
+            for (int g = 0; g < groups; ++g) {
+                const typename Lanes::Vector words = line.at(g, i);
+                blueAndRed[g] = Lanes::add(blueAndRed[g], Lanes::blueAndRed(words));
+                green[g] = Lanes::add(green[g], Lanes::green(words));
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            right[g] = right[g] + Channels{Lanes::lowHalves(blueAndRed[g]), green[g],
+                                           Lanes::highHalves(blueAndRed[g])};
+        }
+    }
+    const int32_t firstAhead = atMost(radius + 1, last);
+    for (int g = 0; g < groups; ++g) {
+        right[g] = right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
+        const Channels result = divide(timesFactor(first[g], radius) + right[g]);
+        line.set(g, 0, joinChannels(result));
+        if (last > 0) {
+            right[g] = right[g] - first[g] + splitChannels<Lanes>(line.at(g, firstAhead));
+            total[g] = timesFactor(result, radius) + right[g];
+        }
+    }
+}
+
 // Blurs `groups` x `Lanes::count` lines of the given length in place
 // through `line` (a Line). Groups run interleaved so that the steps of one
 // hide the latency of the other's.
@@ -175,48 +224,9 @@ template <typename Lanes, int groups, typename Line, typename Division>
 void blurLines(const Line& line, int32_t length, int32_t radius, const Division& divide) {
     using Channels = ChannelVectors<Lanes>;
     const int32_t last = length - 1;
-    const int32_t reach = atMost(radius, last);
 
     Channels total[groups]{};
-    {
-        Channels first[groups], right[groups];
-        for (int g = 0; g < groups; ++g) {
-            first[g] = splitChannels<Lanes>(line.at(g, 0));
-            right[g] = first[g];
-        }
-        // Blue and red are summed as the two 16-bit halves of each lane, at
-        // most 256 values of at most 255 at a time, then added to the sums.
-        for (int32_t start = 1; start <= reach; start += 256) {
-            const int32_t end = atMost(reach - start, 255) + start;
-            typename Lanes::Vector blueAndRed[groups], green[groups];
-            for (int g = 0; g < groups; ++g) {
-                blueAndRed[g] = Lanes::zero();
-                green[g] = Lanes::zero();
-            }
-            for (int32_t i = start; i <= end; ++i) {
-                for (int g = 0; g < groups; ++g) {
-                    const typename Lanes::Vector words = line.at(g, i);
-                    blueAndRed[g] = Lanes::add(blueAndRed[g], Lanes::blueAndRed(words));
-                    green[g] = Lanes::add(green[g], Lanes::green(words));
-                }
-            }
-            for (int g = 0; g < groups; ++g) {
-                right[g] = right[g] + Channels{Lanes::lowHalves(blueAndRed[g]), green[g],
-                                               Lanes::highHalves(blueAndRed[g])};
-            }
-        }
-        const int32_t firstAhead = atMost(radius + 1, last);
-        for (int g = 0; g < groups; ++g) {
-            right[g] =
-                right[g] + timesFactor(splitChannels<Lanes>(line.at(g, last)), radius - reach);
-            const Channels result = divide(timesFactor(first[g], radius) + right[g]);
-            line.set(g, 0, joinChannels(result));
-            if (last > 0) {
-                right[g] = right[g] - first[g] + splitChannels<Lanes>(line.at(g, firstAhead));
-                total[g] = timesFactor(result, radius) + right[g];
-            }
-        }
-    }
+    beginLines<Lanes, groups>(line, length, radius, divide, total);
     if (last == 0) {
         return;
     }
@@ -370,6 +380,185 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
                                      radius, divide);
         }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
+    }
+    return y;
+}
+
+// Whether every window of a line of the given length reaches past both of
+// its ends (r >= last - 1), so that every step's new value is o[last] and
+// its leaving one p[0].
+inline bool clampedAtBothEnds(int32_t length, int32_t radius) {
+    return radius >= length - 2;
+}
+
+// Calls step(std::integral_constant<int, k>{}) for k = lane .. count - 1
+// in order, so that arrays indexed by k may stay in registers.
+template <int lane, int count, typename Step>
+void forEachLane(const Step& step) {
+    if constexpr (lane < count) {
+        step(std::integral_constant<int, lane>{});
+        forEachLane<lane + 1, count>(step);
+    }
+}
+
+// Each channel's sum over words 0 .. width - 1 of each row of a strip of
+// count rows, lane k from rows[k]: the rows are summed as they lie, a
+// vector per row, and only the count sums of each channel are transposed.
+// Each run of at most 256 vectors sums blue and red as the 16-bit halves of
+// each lane and the whole words modulo 2^32, whose bits 8 to 23, less those
+// of blue and red, hold green's sum.
+template <typename Lanes>
+ChannelVectors<Lanes> rowSums(uint32_t* const* rows, int32_t width) {
+    using Vector = typename Lanes::Vector;
+    constexpr int count = Lanes::count;
+    const int32_t blockedWidth = width - width % count;
+    // Each row's sums of blue, green and red so far, one vector each, wait
+    // in memory while the rows are read two at a time, so that the
+    // additions of the two rows being read do not wait on each other's and
+    // keep to registers.
+    constexpr int together = count < 2 ? count : 2;
+    uint32_t channels[3][count][count] = {};
+    for (int first = 0; first < count; first += together) {
+        for (int32_t start = 0; start < blockedWidth; start += 256 * count) {
+            const int32_t end = atMost(blockedWidth - start, 256 * count) + start;
+            Vector blueAndRed[together], words[together];
+            for (int j = 0; j < together; ++j) {
+                blueAndRed[j] = Lanes::zero();
+                words[j] = Lanes::zero();
+            }
+            for (int32_t x = start; x < end; x += count) {
+                for (int j = 0; j < together; ++j) {
+                    const Vector value = Lanes::load(rows[first + j] + x);
+                    blueAndRed[j] = Lanes::add(blueAndRed[j], Lanes::blueAndRed(value));
+                    words[j] = Lanes::add(words[j], value);
+                }
+            }
+            for (int j = 0; j < together; ++j) {
+                const Vector greenAndAlpha = Lanes::subtract(words[j], blueAndRed[j]);
+                const Vector sums[3] = {
+                    Lanes::lowHalves(blueAndRed[j]),
+                    Lanes::add(Lanes::green(greenAndAlpha),
+                               Lanes::times(Lanes::blue(Lanes::highHalves(greenAndAlpha)), 256)),
+                    Lanes::highHalves(blueAndRed[j])};
+                for (int c = 0; c < 3; ++c) {
+                    uint32_t* const sum = channels[c][first + j];
+                    Lanes::store(sum, Lanes::add(Lanes::load(sum), sums[c]));
+                }
+            }
+        }
+    }
+    Vector blue[count], green[count], red[count];
+    for (int k = 0; k < count; ++k) {
+        blue[k] = Lanes::load(channels[0][k]);
+        green[k] = Lanes::load(channels[1][k]);
+        red[k] = Lanes::load(channels[2][k]);
+    }
+    Lanes::transpose(blue);
+    Lanes::transpose(green);
+    Lanes::transpose(red);
+    ChannelVectors<Lanes> sums{blue[0], green[0], red[0]};
+    for (int k = 1; k < count; ++k) {
+        sums = sums + ChannelVectors<Lanes>{blue[k], green[k], red[k]};
+    }
+    for (int32_t i = blockedWidth; i < width; ++i) {
+        sums = sums + splitChannels<Lanes>(Lanes::gatherColumn(rows, i));
+    }
+    return sums;
+}
+
+// The steps of blurClampedRowStrips at positions x .. x + count - 1, none of
+// them 0 or last, on `groups` x count rows from strip on: the block is
+// loaded and transposed in registers, stepped, transposed back and stored.
+template <typename Lanes, int groups, typename Division>
+void blurClampedBlock(uint32_t* const* strip, int32_t x, ChannelVectors<Lanes>* sums,
+                      const ChannelVectors<Lanes>* change, const Division& divide) {
+    using Channels = ChannelVectors<Lanes>;
+    using Vector = typename Lanes::Vector;
+    constexpr int count = Lanes::count;
+    Vector words[groups][count];
+    Channels local[groups];
+    for (int g = 0; g < groups; ++g) {
+        local[g] = sums[g];
+        for (int k = 0; k < count; ++k) {
+            words[g][k] = Lanes::load(strip[g * count + k] + x);
+        }
+        Lanes::transpose(words[g]);
+    }
+    forEachLane<0, count>([&](auto k) {
+        for (int g = 0; g < groups; ++g) {
+            const Channels before = splitChannels<Lanes>(words[g][k]);
+            const Channels result = divide(local[g]);
+            words[g][k] = joinChannels(result);
+            local[g] = (local[g] - before + change[g]) + result;
+        }
+    });
+    for (int g = 0; g < groups; ++g) {
+        sums[g] = local[g];
+        Lanes::transpose(words[g]);
+        for (int k = 0; k < count; ++k) {
+            Lanes::store(strip[g * count + k] + x, words[g][k]);
+        }
+    }
+}
+
+// The horizontal pass over whole strips of `groups` x count rows from
+// firstRow on where every window is clamped at both ends of its row
+// (clampedAtBothEnds); returns the first row left undone. Every step reads
+// only its own word, so the strip needs no transposing in memory: each
+// count x count block between the first and the one holding position last
+// runs through blurClampedBlock, and the columns of those two blocks and
+// right of the last full block are gathered word by word. Flattened, so
+// that the transposes and the steps of each block are inlined into one
+// loop.
+template <typename Lanes, int groups, typename Division>
+__attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int32_t width,
+                                                      int32_t height, int32_t firstRow,
+                                                      int32_t radius, const Division& divide) {
+    using Channels = ChannelVectors<Lanes>;
+    constexpr int count = Lanes::count;
+    constexpr int32_t stripHeight = groups * count;
+    const int32_t last = width - 1;
+    const int32_t reach = atMost(radius, last);
+    int32_t y = firstRow;
+    for (; height - y >= stripHeight; y += stripHeight) {
+        uint32_t* const* strip = rows + y;
+        // T(0), p[0] and T(1) as beginLines has them, with o[min(r + 1,
+        // last)] = o[last]; then the constant change o[last] - p[0].
+        Channels sums[groups], change[groups];
+        for (int g = 0; g < groups; ++g) {
+            uint32_t* const* lines = strip + static_cast<ptrdiff_t>(g) * count;
+            const Channels first = splitChannels<Lanes>(Lanes::gatherColumn(lines, 0));
+            const Channels lastValue = splitChannels<Lanes>(Lanes::gatherColumn(lines, last));
+            Channels right = rowSums<Lanes>(lines, width);
+            right =
+                reach < last ? right - lastValue : right + timesFactor(lastValue, radius - last);
+            const Channels result = divide(timesFactor(first, radius) + right);
+            Lanes::scatterColumn(lines, 0, joinChannels(result));
+            sums[g] = timesFactor(result, radius) + right - first + lastValue;
+            change[g] = lastValue - result;
+        }
+        // The gathered steps from position i up to end.
+        const auto gatheredSteps = [&](int32_t i, int32_t end) {
+            for (; i < end; ++i) {
+                for (int g = 0; g < groups; ++g) {
+                    uint32_t* const* lines = strip + static_cast<ptrdiff_t>(g) * count;
+                    const Channels before = splitChannels<Lanes>(Lanes::gatherColumn(lines, i));
+                    const Channels result = divide(sums[g]);
+                    Lanes::scatterColumn(lines, i, joinChannels(result));
+                    sums[g] = (sums[g] - before + change[g]) + result;
+                }
+            }
+        };
+        const int32_t blocksEnd = last - last % count;
+        gatheredSteps(1, atMost(count, last));
+        for (int32_t x = count; x < blocksEnd; x += count) {
+            blurClampedBlock<Lanes, groups>(strip, x, sums, change, divide);
+        }
+        gatheredSteps(atLeast(blocksEnd, count), last);
+        for (int g = 0; g < groups; ++g) {
+            Lanes::scatterColumn(strip + static_cast<ptrdiff_t>(g) * count, last,
+                                 joinChannels(divide(sums[g])));
+        }
     }
     return y;
 }

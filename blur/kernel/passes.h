@@ -19,11 +19,22 @@
 //                       time, on a sprite that fits in the cache
 //   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
 //                       at a time, right of the tiles run a row at a time
+//   quotientSums()      whether radii from minimumQuotientRadius on keep
+//                       quotients and remainders in 16-bit lanes
+//                       (quotient_lanes.h) rather than 32-bit sums, on
+//                       sprites that fit in the cache
+//   clampedRowsInRegisters()
+//                       whether the horizontal pass of 32-bit sums, where
+//                       every window reaches past both ends of its row,
+//                       transposes its strips in registers
+//                       (blurClampedRowStrips) rather than in memory
 //
 // The ladder, each step taking whole strips or tiles from where the one
 // before stopped:
-//   rows, 32-bit sums   strips of 2 groups, of 1 group, of 1 narrow group,
-//                       then the scalar path
+//   rows, 32-bit sums   where the Set asks for it and every window is
+//                       clamped at both ends, strips of 2 groups
+//                       transposed in registers; then strips of 2 groups,
+//                       of 1 group, of 1 narrow group, then the scalar path
 //   rows, 16-bit sums   the same through a ring of columns (the smallest
 //                       ring that holds the radius, the compact one only
 //                       where it runs more groups than the small one),
@@ -40,11 +51,19 @@
 //                       ahead of them); tiles of shortColumnGroups, 2
 //                       (where that is fewer), 1 and 1 narrow group, then
 //                       the scalar path
-// Both column ladders start at the first column where row 0 lies on a
+//   rows, quotients     strips of 2 groups, of 1 group, of 1 narrow group,
+//                       then the scalar path, as the 32-bit sums
+//   columns, quotients  tiles of 2 groups, 1 and 1 narrow group, then the
+//                       scalar path (no pass a row at a time)
+// The column ladders start at the first column where row 0 lies on a
 // boundary of the widest vector; the columns before it take 1 narrow group
 // and the scalar path.
-// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, all
-// others in 32 bits.
+// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits; where
+// the Set asks for them, those from minimumQuotientRadius on keep quotients
+// and remainders in 16 bits (quotient_lanes.h) on sprites that fit in the
+// cache; the others (0, 129 to 254, and the larger radii elsewhere: on
+// sprites larger than the cache the 32-bit sums' pass a row at a time
+// across wide tiles streams whole rows) sum in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -53,6 +72,7 @@
 
 #include "blur/box_blur.h"
 #include "blur/kernel/lanes.h"
+#include "blur/kernel/quotient_lanes.h"
 #include "blur/kernel/short_lanes.h"
 #include "blur/kernel/tiles_by_rows.h"
 #include "blur/reciprocal.h"
@@ -104,6 +124,8 @@ struct LaneSet {
     }
     static constexpr int cachedTileGroups() { return tileGroups(); }
     static constexpr int shortColumnGroups() { return 2; }
+    static constexpr bool quotientSums() { return false; }
+    static constexpr bool clampedRowsInRegisters() { return false; }
 };
 
 // The most groups of lanes in a ring, up to mostRingGroups and halving,
@@ -232,7 +254,13 @@ void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, in
     const typename ChannelDivisionFor<Narrow>::Type divideNarrow(2 * radius + 1);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
-        int32_t done = blurRowStrips<Lanes, 2>(rows, width, to, from, radius, divide);
+        int32_t done = from;
+        if constexpr (Set::clampedRowsInRegisters()) {
+            if (clampedAtBothEnds(width, radius)) {
+                done = blurClampedRowStrips<Lanes, 2>(rows, width, to, done, radius, divide);
+            }
+        }
+        done = blurRowStrips<Lanes, 2>(rows, width, to, done, radius, divide);
         done = blurRowStrips<Lanes, 1>(rows, width, to, done, radius, divide);
         if constexpr (hasLanes<Narrow>()) {
             done = blurRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
@@ -305,12 +333,52 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     });
 }
 
+template <typename Set>
+void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                             BlurPasses passes) {
+    using ShortLanes = typename Set::ShortLanes;
+    using Narrow = typename Set::NarrowShortLanes;
+    const ChannelDivision<typename Set::Lanes> divide(2 * radius + 1);
+    const typename ChannelDivisionFor<typename Set::NarrowLanes>::Type divideNarrow(2 * radius + 1);
+
+    const auto blurRows = [&](int32_t from, int32_t to) {
+        int32_t done = blurQuotientRowStrips<ShortLanes, 2>(rows, width, to, from, radius, divide);
+        done = blurQuotientRowStrips<ShortLanes, 1>(rows, width, to, done, radius, divide);
+        if constexpr (hasLanes<Narrow>()) {
+            done = blurQuotientRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
+        }
+        scalarBlurRows(rows, width, done, to, radius);
+    };
+    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
+        blurRowsAhead(0, height);
+        const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
+        int32_t done =
+            blurQuotientColumnTiles<ShortLanes, 2>(rows, width, height, lead, radius, divide);
+        done = blurQuotientColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
+        int32_t leadDone = 0;
+        if constexpr (hasLanes<Narrow>()) {
+            done =
+                blurQuotientColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
+            leadDone =
+                blurQuotientColumnTiles<Narrow, 1>(rows, lead, height, 0, radius, divideNarrow);
+        }
+        scalarBlurColumns(rows, height, done, width, radius);
+        scalarBlurColumns(rows, height, leadDone, lead, radius);
+    });
+}
+
 // The given passes of the box blur on the lanes of Set. Needs width > 0,
 // height > 0, 0 <= radius <= maximumVectorRadius, and a processor that runs
 // Set's instructions.
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
+    if constexpr (Set::quotientSums()) {
+        if (radius >= minimumQuotientRadius && !largerThanCache(width, height)) {
+            blurPassesWithQuotients<Set>(rows, width, height, radius, passes);
+            return;
+        }
+    }
     if (radius < minimumShortRadius || radius > maximumShortRadius) {
         blurPassesWithSums<Set>(rows, width, height, radius, passes);
         return;

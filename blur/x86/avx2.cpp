@@ -257,6 +257,7 @@ struct Avx2ShortLanes {
 struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
     static constexpr int cachedTileGroups() { return 4; }
     static constexpr int shortColumnGroups() { return 4; }
+    static constexpr bool clampedRowsInRegisters() { return true; }
 };
 
 }  // namespace
