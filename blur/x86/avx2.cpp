@@ -252,10 +252,18 @@ struct Avx2ShortLanes {
 // less than the spills of eight groups of 32-bit sums: tiles of four
 // groups (32 columns) there. The tiles of 16-bit sums run four groups side
 // by side too: at the smallest radii a step reads the row written one step
-// before, and the other groups' steps cover the wait for that store.
+// before, and the other groups' steps cover the wait for that store. On
+// 32-bit x86, where each group's sums also go through the stack between
+// its steps (spread_tiles.h), five groups (40 columns), so that more steps
+// stand between the store of a group's sums and their load.
+#if defined(__i386__)
+constexpr int avx2ShortColumnGroups = 5;
+#else
+constexpr int avx2ShortColumnGroups = 4;
+#endif
 struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
     static constexpr int cachedTileGroups() { return 4; }
-    static constexpr int shortColumnGroups() { return 4; }
+    static constexpr int shortColumnGroups() { return avx2ShortColumnGroups; }
 };
 
 }  // namespace
