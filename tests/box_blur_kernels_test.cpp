@@ -229,8 +229,11 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     struct Shape {
         int32_t width, height;
     };
-    // 95 = 64 + 16 + 8 + 4 + 3 columns: one of every tile width in turn.
-    const Shape shapes[] = {{1, 300}, {300, 1}, {67, 45}, {128, 24}, {33, 129}, {200, 7}, {95, 33}};
+    // 95 = 64 + 16 + 8 + 4 + 3 columns: one of every tile width in turn;
+    // 71 = 40 + 16 + 8 + 4 + 3 the same for the 32-bit AVX2 build's tiles
+    // of 16-bit sums.
+    const Shape shapes[] = {{1, 300},  {300, 1}, {67, 45}, {128, 24},
+                            {33, 129}, {200, 7}, {95, 33}, {71, 33}};
     for (BlurPath path : runnablePaths()) {
         for (const Shape& shape : shapes) {
             Pixels start(shape.width, shape.height);

@@ -123,10 +123,13 @@ struct Avx2Lanes {
 // compiler would spill and reload most of them. Each half of the block's
 // words (0-3, then 4-7) takes four vectors instead, vector k holding the
 // four words of row k in its low 128 bits and those of row k + 4 in its
-// high 128 bits, and one 4 x 4 transpose within each 128-bit half. A block
-// transposed in place (for the rows of 32-bit sums) still goes through
-// Avx2Lanes::transpose: its rows must all be read before any is written,
-// which these halves would hold on the stack.
+// high 128 bits, and one 4 x 4 transpose within each 128-bit half. Into
+// the ring, each half's rows load 128 bits at a time; out of it, the two
+// halves' transposes meet in whole rows of eight words (one lane-crossing
+// shuffle each), so that a block goes back in eight stores, not sixteen,
+// and each row's pointer is read once. A block transposed in place (for the rows of 32-bit sums)
+// still goes through Avx2Lanes::transpose: its rows must all be read before any is written, which
+// these halves would hold on the stack.
 
 // Lane k of in[0] .. in[3] in quarters[k], within each 128-bit half.
 inline void transposeQuarters(const __m256i* in, __m256i* quarters) {
@@ -157,16 +160,12 @@ inline void loadBlockColumns<Avx2Lanes>(uint32_t* const* rows, int32_t column, _
 
 template <>
 inline void storeBlockColumns<Avx2Lanes>(uint32_t* const* rows, int32_t column, __m256i* columns) {
-    for (int half = 0; half < 2; ++half) {
-        const int32_t at = column + 4 * half;
-        __m256i pairs[4];
-        transposeQuarters(columns + 4 * half, pairs);
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + at),
-                             _mm256_castsi256_si128(pairs[k]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k + 4] + at),
-                             _mm256_extracti128_si256(pairs[k], 1));
-        }
+    __m256i left[4], right[4];
+    transposeQuarters(columns, left);
+    transposeQuarters(columns + 4, right);
+    for (int k = 0; k < 4; ++k) {
+        Avx2Lanes::store(rows[k] + column, _mm256_permute2x128_si256(left[k], right[k], 0x20));
+        Avx2Lanes::store(rows[k + 4] + column, _mm256_permute2x128_si256(left[k], right[k], 0x31));
     }
 }
 
@@ -253,10 +252,18 @@ struct Avx2ShortLanes {
 // less than the spills of eight groups of 32-bit sums: tiles of four
 // groups (32 columns) there. The tiles of 16-bit sums run four groups side
 // by side too: at the smallest radii a step reads the row written one step
-// before, and the other groups' steps cover the wait for that store.
+// before, and the other groups' steps cover the wait for that store. On
+// 32-bit x86, where each group's sums also go through the stack between
+// its steps (spread_tiles.h), five groups (40 columns), so that more steps
+// stand between the store of a group's sums and their load.
+#if defined(__i386__)
+constexpr int avx2ShortColumnGroups = 5;
+#else
+constexpr int avx2ShortColumnGroups = 4;
+#endif
 struct Avx2Set : LaneSet<Avx2Lanes, Avx2ShortLanes, Sse2Lanes, Sse2ShortLanes> {
     static constexpr int cachedTileGroups() { return 4; }
-    static constexpr int shortColumnGroups() { return 4; }
+    static constexpr int shortColumnGroups() { return avx2ShortColumnGroups; }
     static constexpr bool clampedRowsInRegisters() { return true; }
 };
 
