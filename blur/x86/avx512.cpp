@@ -146,6 +146,75 @@ __attribute__((always_inline)) inline void storeBlockColumns<Avx512Lanes>(
         Avx512Lanes::store(rows[k] + column, columns[k]);
     }
 }
+// A block's move in three parts, one for each level of the transpose
+// (transpose above), with the vectors between levels kept in scratch: the
+// parts take the loads and shuffles of the whole block's move and hold
+// none of the steps' registers between them.
+template <>
+constexpr int blockParts<Avx512Lanes> = 3;
+// Level 0 from words (vectors read from `from`) to scratch: in each 128-bit
+// lane, two words of two neighbouring vectors.
+template <typename From>
+__attribute__((always_inline)) inline void pairLevel(const From& from,
+                                                     Avx512Lanes::Vector* scratch) {
+    for (int k = 0; k < Avx512Lanes::count; k += 2) {
+        const __m512i first = from(k);
+        const __m512i second = from(k + 1);
+        scratch[k] = _mm512_unpacklo_epi32(first, second);
+        scratch[k + 1] = _mm512_unpackhi_epi32(first, second);
+    }
+}
+// Level 1 in scratch: quads[4q + c], in 128-bit lane L, word 4L + c of
+// vectors 4q .. 4q + 3.
+__attribute__((always_inline)) inline void quadLevel(Avx512Lanes::Vector* scratch) {
+    for (int q = 0; q < Avx512Lanes::count; q += 4) {
+        const __m512i pairs[4] = {scratch[q], scratch[q + 1], scratch[q + 2], scratch[q + 3]};
+        scratch[q + 0] = _mm512_unpacklo_epi64(pairs[0], pairs[2]);
+        scratch[q + 1] = _mm512_unpackhi_epi64(pairs[0], pairs[2]);
+        scratch[q + 2] = _mm512_unpacklo_epi64(pairs[1], pairs[3]);
+        scratch[q + 3] = _mm512_unpackhi_epi64(pairs[1], pairs[3]);
+    }
+}
+// Level 2 from scratch: vector k of the transpose goes to to(k, vector).
+template <typename To>
+__attribute__((always_inline)) inline void laneLevel(const Avx512Lanes::Vector* scratch,
+                                                     const To& to) {
+    for (int c = 0; c < 4; ++c) {
+        const __m512i lowOfFirst = _mm512_shuffle_i32x4(scratch[c], scratch[4 + c], 0x44);
+        const __m512i highOfFirst = _mm512_shuffle_i32x4(scratch[c], scratch[4 + c], 0xEE);
+        const __m512i lowOfSecond = _mm512_shuffle_i32x4(scratch[8 + c], scratch[12 + c], 0x44);
+        const __m512i highOfSecond = _mm512_shuffle_i32x4(scratch[8 + c], scratch[12 + c], 0xEE);
+        to(0 + c, _mm512_shuffle_i32x4(lowOfFirst, lowOfSecond, 0x88));
+        to(4 + c, _mm512_shuffle_i32x4(lowOfFirst, lowOfSecond, 0xDD));
+        to(8 + c, _mm512_shuffle_i32x4(highOfFirst, highOfSecond, 0x88));
+        to(12 + c, _mm512_shuffle_i32x4(highOfFirst, highOfSecond, 0xDD));
+    }
+}
+template <>
+__attribute__((always_inline)) inline void loadBlockPart<Avx512Lanes>(
+    uint32_t* const* rows, int32_t column, int part, Avx512Lanes::Vector* columns,
+    Avx512Lanes::Vector* scratch) {
+    if (part == 0) {
+        pairLevel([&](int k) { return Avx512Lanes::load(rows[k] + column); }, scratch);
+    } else if (part == 1) {
+        quadLevel(scratch);
+    } else {
+        laneLevel(scratch, [&](int k, __m512i words) { columns[k] = words; });
+    }
+}
+template <>
+__attribute__((always_inline)) inline void storeBlockPart<Avx512Lanes>(
+    uint32_t* const* rows, int32_t column, int part, const Avx512Lanes::Vector* columns,
+    Avx512Lanes::Vector* scratch) {
+    if (part == 0) {
+        pairLevel([&](int k) { return columns[k]; }, scratch);
+    } else if (part == 1) {
+        quadLevel(scratch);
+    } else {
+        laneLevel(scratch,
+                  [&](int k, __m512i words) { Avx512Lanes::store(rows[k] + column, words); });
+    }
+}
 
 // The lanes of Avx512Lanes in 16-bit lanes: the four channels of each of
 // sixteen words spread over two vectors (spread_tiles.h).
