@@ -92,20 +92,6 @@ void loadBlockColumns(uint32_t* const* rows, int32_t column, typename Lanes::Vec
     Lanes::transpose(columns);
 }
 
-// loadBlockColumns in blockParts<Lanes> parts, to be run in order,
-// interleaved with other work, with the same scratch of count vectors kept
-// between them: the last part sets every columns[k]. By default one part,
-// the whole block.
-template <typename Lanes>
-constexpr int blockParts = 1;
-template <typename Lanes>
-void loadBlockPart(uint32_t* const* rows, int32_t column, int part, typename Lanes::Vector* columns,
-                   typename Lanes::Vector* scratch) {
-    static_cast<void>(part);
-    static_cast<void>(scratch);
-    loadBlockColumns<Lanes>(rows, column, columns);
-}
-
 // The reverse of loadBlockColumns (columns is overwritten).
 template <typename Lanes>
 void storeBlockColumns(uint32_t* const* rows, int32_t column, typename Lanes::Vector* columns) {
@@ -113,17 +99,6 @@ void storeBlockColumns(uint32_t* const* rows, int32_t column, typename Lanes::Ve
     for (int k = 0; k < Lanes::count; ++k) {
         Lanes::store(rows[k] + column, columns[k]);
     }
-}
-// storeBlockColumns in blockParts<Lanes> parts, as loadBlockPart; columns
-// is left as it was.
-template <typename Lanes>
-void storeBlockPart(uint32_t* const* rows, int32_t column, int part,
-                    const typename Lanes::Vector* columns, typename Lanes::Vector* scratch) {
-    static_cast<void>(part);
-    for (int k = 0; k < Lanes::count; ++k) {
-        scratch[k] = columns[k];
-    }
-    storeBlockColumns<Lanes>(rows, column, scratch);
 }
 
 // Transposes the count x count words at columns column .. column + count -

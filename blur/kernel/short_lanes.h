@@ -216,36 +216,6 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     for (int32_t i = 1; i <= last;) {
         const int32_t end = atMost(((i + shift) | (count - 1)) + 1 - shift, width);
         loadUpTo(atMost(end + radius, last) + 1);
-        // Where the lanes move a block in parts, the block after those this
-        // stretch reads is loaded, and the block the stretch before
-        // finished is written back, a part after each step, if the ring
-        // holds them: the steps and the block moves then share the
-        // processor's reorder window instead of taking turns.
-        constexpr bool inParts = blockParts<Lanes> != 1;
-        constexpr int parts = groups * blockParts<Lanes>;
-        const bool deferring = inParts && 2 * radius + 4 * count <= ringSize;
-        const bool early = deferring && loaded >= lead && loaded + count <= blockedEnd &&
-                           loaded + count - atMost(stored, i - radius) <= ringSize;
-        const bool late = deferring && stored >= lead && stored + count <= atMost(i, blockedEnd);
-        int loadParts = early ? 0 : parts;
-        int storeParts = late ? 0 : parts;
-        Vector loadScratch[count];
-        Vector storeScratch[count];
-        // (Inlined: a call would save every vector register around it.)
-        const auto loadPart = [&]() __attribute__((always_inline)) {
-            const int g = loadParts / blockParts<Lanes>;
-            loadBlockPart<Lanes>(strip + static_cast<ptrdiff_t>(g) * count, loaded,
-                                 loadParts % blockParts<Lanes>, &ring[g][slot(loaded)],
-                                 loadScratch);
-            ++loadParts;
-        };
-        const auto storePart = [&]() __attribute__((always_inline)) {
-            const int g = storeParts / blockParts<Lanes>;
-            storeBlockPart<Lanes>(strip + static_cast<ptrdiff_t>(g) * count, stored,
-                                  storeParts % blockParts<Lanes>, &ring[g][slot(stored)],
-                                  storeScratch);
-            ++storeParts;
-        };
         Channels sums[groups];
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
@@ -280,36 +250,13 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             const int32_t leavingAt = slot(leaving);
             for (int32_t k = 0; k < run; ++k) {
                 step(here + k, aheadAt + k, leavingAt + k);
-                if constexpr (inParts) {
-                    if ((k & 1) != 0) {
-                        if (loadParts < parts) {
-                            loadPart();
-                        }
-                    } else if (storeParts < parts) {
-                        storePart();
-                    }
-                }
             }
             i += run;
-        }
-        if constexpr (inParts) {
-            while (loadParts < parts) {
-                loadPart();
-            }
-            while (storeParts < parts) {
-                storePart();
-            }
-            if (early) {
-                loaded += count;
-            }
-            if (late) {
-                stored += count;
-            }
         }
         for (int g = 0; g < groups; ++g) {
             total[g] = sums[g];
         }
-        storeUpTo(deferring ? end - count : end);
+        storeUpTo(end);
     }
     storeUpTo(width);
 }
