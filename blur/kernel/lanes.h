@@ -245,6 +245,16 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
         }
+        // Where both values are clamped, their difference is one constant
+        // per line, worked out once.
+        constexpr bool bothClamped =
+            decltype(aheadClamped)::value && decltype(leavingClamped)::value;
+        Channels change[groups];
+        if constexpr (bothClamped) {
+            for (int g = 0; g < groups; ++g) {
+                change[g] = lastValue[g] - firstResult[g];
+            }
+        }
         for (int32_t i = from; i < to; ++i) {
             // Positions i, i + r + 1 and i - r, each found once for all groups.
             const auto here = line.place(i);
@@ -254,13 +264,17 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
                 const Channels before = splitChannels<Lanes>(here.at(g));
                 const Channels result = divide(sums[g]);
                 here.set(g, joinChannels(result));
-                const Channels ahead =
-                    aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
-                const Channels leaving =
-                    leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
                 // The mean joins last, so that only one addition stands
                 // between one step's division and the next.
-                sums[g] = (sums[g] - before + (ahead - leaving)) + result;
+                if constexpr (bothClamped) {
+                    sums[g] = (sums[g] - before + change[g]) + result;
+                } else {
+                    const Channels ahead =
+                        aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
+                    const Channels leaving =
+                        leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
+                    sums[g] = (sums[g] - before + (ahead - leaving)) + result;
+                }
             }
         }
         for (int g = 0; g < groups; ++g) {
