@@ -245,16 +245,6 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
         }
-        // Where both values are clamped, their difference is one constant
-        // per line, worked out once.
-        constexpr bool bothClamped =
-            decltype(aheadClamped)::value && decltype(leavingClamped)::value;
-        Channels change[groups];
-        if constexpr (bothClamped) {
-            for (int g = 0; g < groups; ++g) {
-                change[g] = lastValue[g] - firstResult[g];
-            }
-        }
         for (int32_t i = from; i < to; ++i) {
             // Positions i, i + r + 1 and i - r, each found once for all groups.
             const auto here = line.place(i);
@@ -264,17 +254,42 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
                 const Channels before = splitChannels<Lanes>(here.at(g));
                 const Channels result = divide(sums[g]);
                 here.set(g, joinChannels(result));
+                const Channels ahead =
+                    aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
+                const Channels leaving =
+                    leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
                 // The mean joins last, so that only one addition stands
                 // between one step's division and the next.
-                if constexpr (bothClamped) {
-                    sums[g] = (sums[g] - before + change[g]) + result;
-                } else {
-                    const Channels ahead =
-                        aheadClamped ? lastValue[g] : splitChannels<Lanes>(aheadPlace.at(g));
-                    const Channels leaving =
-                        leavingClamped ? firstResult[g] : splitChannels<Lanes>(leavingPlace.at(g));
-                    sums[g] = (sums[g] - before + (ahead - leaving)) + result;
-                }
+                sums[g] = (sums[g] - before + (ahead - leaving)) + result;
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            total[g] = sums[g];
+        }
+    };
+    // Where every window of the stretch reaches past both ends, a step
+    // reads only its own word and adds one constant per line, o[last] -
+    // p[0], worked out once. The line and the divisor are copied first:
+    // the stores to the line could otherwise change them as far as the
+    // compiler knows, and it would read them again at every step.
+    const auto clampedSteps = [&](int32_t from, int32_t to) {
+        const Line local = line;
+        const Division localDivide = divide;
+        const auto step = [&](const auto& here, int g, Channels& sums, const Channels& change) {
+            const Channels before = splitChannels<Lanes>(here.at(g));
+            const Channels result = localDivide(sums);
+            here.set(g, joinChannels(result));
+            sums = (sums - before + change) + result;
+        };
+        Channels sums[groups], change[groups];
+        for (int g = 0; g < groups; ++g) {
+            sums[g] = total[g];
+            change[g] = lastValue[g] - firstResult[g];
+        }
+        for (int32_t i = from; i < to; ++i) {
+            const auto here = local.place(i);
+            for (int g = 0; g < groups; ++g) {
+                step(here, g, sums[g], change[g]);
             }
         }
         for (int g = 0; g < groups; ++g) {
@@ -293,7 +308,7 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
         steps(Yes{}, No{}, aheadFrom, last);
     } else {
         steps(No{}, Yes{}, 1, aheadFrom);
-        steps(Yes{}, Yes{}, aheadFrom, leavingFrom);
+        clampedSteps(aheadFrom, leavingFrom);
         steps(Yes{}, No{}, leavingFrom, last);
     }
     for (int g = 0; g < groups; ++g) {
