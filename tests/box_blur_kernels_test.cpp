@@ -300,6 +300,37 @@ TEST(BoxBlurPaths, RowsClampedAtBothEndsMatchTheLiteralBlur) {
     }
 }
 
+// Columns whose every window reaches past both of their ends (radius at
+// least height - 2), which the vertical pass steps adding one constant per
+// column, beside the radii just below that (height - 3) and far above it,
+// among the radii summed in 32 bits: widths of one column, of leftover
+// columns only, and of whole tiles of four, two and one groups with
+// leftover columns, in noise and bright noise, whose sums reach past 16
+// bits.
+TEST(BoxBlurPaths, ColumnsClampedAtBothEndsMatchTheLiteralBlur) {
+    std::mt19937 random(20261226);
+    for (BlurPath path : runnablePaths()) {
+        for (int32_t height : {130, 131, 259}) {
+            for (int32_t width : {1, 9, 33, 71, 120, 136}) {
+                Pixels noise(width, height);
+                noise.fill(random);
+                Pixels bright(width, height);
+                bright.fill(random);
+                for (auto& row : bright.storage) {
+                    for (auto& word : row) {
+                        word |= 0x00E0E0E0u;
+                    }
+                }
+                for (int32_t radius :
+                     {height - 3, height - 2, height - 1, height, height + 1, height + 5, 1000}) {
+                    expectPathMatchesOracle(path, noise, radius);
+                    expectPathMatchesOracle(path, bright, radius);
+                }
+            }
+        }
+    }
+}
+
 // The radii above the 16-bit sums: the first two, which sum in 32 bits,
 // the last of those (254) and the first whose windows are larger than any
 // step's change (255), from which the NEON path keeps each window sum as a

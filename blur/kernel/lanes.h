@@ -267,6 +267,35 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
             total[g] = sums[g];
         }
     };
+    // Where every window of the stretch reaches past both ends, a step
+    // reads only its own word and adds one constant per line, o[last] -
+    // p[0], worked out once. The line and the divisor are copied first:
+    // the stores to the line could otherwise change them as far as the
+    // compiler knows, and it would read them again at every step.
+    const auto clampedSteps = [&](int32_t from, int32_t to) {
+        const Line local = line;
+        const Division localDivide = divide;
+        const auto step = [&](const auto& here, int g, Channels& sums, const Channels& change) {
+            const Channels before = splitChannels<Lanes>(here.at(g));
+            const Channels result = localDivide(sums);
+            here.set(g, joinChannels(result));
+            sums = (sums - before + change) + result;
+        };
+        Channels sums[groups], change[groups];
+        for (int g = 0; g < groups; ++g) {
+            sums[g] = total[g];
+            change[g] = lastValue[g] - firstResult[g];
+        }
+        for (int32_t i = from; i < to; ++i) {
+            const auto here = local.place(i);
+            for (int g = 0; g < groups; ++g) {
+                step(here, g, sums[g], change[g]);
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            total[g] = sums[g];
+        }
+    };
     using Yes = std::true_type;
     using No = std::false_type;
     // Steps 1 .. last - 1: the leaving value is p[0] below leavingFrom, the
@@ -279,7 +308,7 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
         steps(Yes{}, No{}, aheadFrom, last);
     } else {
         steps(No{}, Yes{}, 1, aheadFrom);
-        steps(Yes{}, Yes{}, aheadFrom, leavingFrom);
+        clampedSteps(aheadFrom, leavingFrom);
         steps(Yes{}, No{}, leavingFrom, last);
     }
     for (int g = 0; g < groups; ++g) {
