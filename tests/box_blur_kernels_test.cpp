@@ -223,6 +223,19 @@ TEST(BoxBlurPaths, SmallSpritesOfEveryShapeMatchTheLiteralBlur) {
     }
 }
 
+// Noise with every colour byte at 224 or above, so that window sums are
+// near their largest but differ from lane to lane.
+Pixels brightNoise(int32_t width, int32_t height, std::mt19937& random) {
+    Pixels bright(width, height);
+    bright.fill(random);
+    for (auto& row : bright.storage) {
+        for (auto& word : row) {
+            word |= 0x00E0E0E0u;
+        }
+    }
+    return bright;
+}
+
 // Lines far longer than the radius, and a radius longer than one side only.
 TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     std::mt19937 random(7);
@@ -253,13 +266,7 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
             Pixels white(shape.width, shape.height);
             white.fill(0xFFFFFFFFu);
             // Bright noise: sums as large, but different in every lane.
-            Pixels bright(shape.width, shape.height);
-            bright.fill(random);
-            for (auto& row : bright.storage) {
-                for (auto& word : row) {
-                    word |= 0x00E0E0E0u;
-                }
-            }
+            const Pixels bright = brightNoise(shape.width, shape.height, random);
             for (int32_t radius : {1, 99, 100, 101, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
                 expectPathMatchesOracle(path, white, radius);
                 expectPathMatchesOracle(path, bright, radius);
@@ -272,9 +279,8 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
 // width - 2), which the horizontal pass may run without transposing in
 // memory, beside the first radius below that (width - 3), among the radii
 // summed in 32 bits: rows of one to several whole blocks and with leftover
-// columns, and heights of one strip
-// of two groups and of leftover rows (41 = 2 * 16 + 8 + 1), in noise and
-// bright noise, whose sums reach past 16 bits.
+// columns, and heights of one strip of two groups and of leftover rows (41 = 2 * 16 + 8 + 1), in
+// noise and bright noise, whose sums reach past 16 bits.
 TEST(BoxBlurPaths, RowsClampedAtBothEndsMatchTheLiteralBlur) {
     std::mt19937 random(20261225);
     for (BlurPath path : runnablePaths()) {
@@ -282,13 +288,7 @@ TEST(BoxBlurPaths, RowsClampedAtBothEndsMatchTheLiteralBlur) {
             for (int32_t height : {16, 41}) {
                 Pixels noise(width, height);
                 noise.fill(random);
-                Pixels bright(width, height);
-                bright.fill(random);
-                for (auto& row : bright.storage) {
-                    for (auto& word : row) {
-                        word |= 0x00E0E0E0u;
-                    }
-                }
+                const Pixels bright = brightNoise(width, height, random);
                 for (int32_t radius : {width - 3, width - 2, width - 1, width + 5, 129, 1000}) {
                     if (radius > maximumShortRadius) {
                         expectPathMatchesOracle(path, noise, radius);
@@ -314,13 +314,7 @@ TEST(BoxBlurPaths, ColumnsClampedAtBothEndsMatchTheLiteralBlur) {
             for (int32_t width : {1, 9, 33, 71, 120, 136}) {
                 Pixels noise(width, height);
                 noise.fill(random);
-                Pixels bright(width, height);
-                bright.fill(random);
-                for (auto& row : bright.storage) {
-                    for (auto& word : row) {
-                        word |= 0x00E0E0E0u;
-                    }
-                }
+                const Pixels bright = brightNoise(width, height, random);
                 for (int32_t radius :
                      {height - 3, height - 2, height - 1, height, height + 1, height + 5, 1000}) {
                     expectPathMatchesOracle(path, noise, radius);

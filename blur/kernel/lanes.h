@@ -217,6 +217,28 @@ void beginLines(const Line& line, int32_t length, int32_t radius, const Division
     }
 }
 
+// Steps 1 .. last - 1 of a line in stretches by which ends of their
+// windows are clamped: steps(aheadClamped, leavingClamped, from, to), each
+// flag a std::true_type or std::false_type, in order. The leaving value is
+// p[0] below leavingFrom, the new one o[last] from aheadFrom on; both ends
+// are clamped together only where those two cross.
+template <typename Steps>
+void forEachStretch(int32_t last, int32_t radius, const Steps& steps) {
+    using Yes = std::true_type;
+    using No = std::false_type;
+    const int32_t leavingFrom = atMost(radius + 1, last);
+    const int32_t aheadFrom = atLeast(last - radius - 1, 1);
+    if (leavingFrom <= aheadFrom) {
+        steps(No{}, Yes{}, 1, leavingFrom);
+        steps(No{}, No{}, leavingFrom, aheadFrom);
+        steps(Yes{}, No{}, aheadFrom, last);
+    } else {
+        steps(No{}, Yes{}, 1, aheadFrom);
+        steps(Yes{}, Yes{}, aheadFrom, leavingFrom);
+        steps(Yes{}, No{}, leavingFrom, last);
+    }
+}
+
 // Blurs `groups` x `Lanes::count` lines of the given length in place
 // through `line` (a Line). Groups run interleaved so that the steps of one
 // hide the latency of the other's.
@@ -298,8 +320,8 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
     };
     using Yes = std::true_type;
     using No = std::false_type;
-    // Steps 1 .. last - 1: the leaving value is p[0] below leavingFrom, the
-    // new one o[last] from aheadFrom on.
+    // Steps 1 .. last - 1 in the stretches of forEachStretch, written out
+    // here so that the compiler inlines this line pass's steps as before.
     const int32_t leavingFrom = atMost(radius + 1, last);
     const int32_t aheadFrom = atLeast(last - radius - 1, 1);
     if (leavingFrom <= aheadFrom) {
@@ -315,6 +337,16 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
         line.set(g, last, joinChannels(divide(total[g])));
     }
 }
+
+// blurLines of `groups` groups of Lanes as the line pass that
+// blurRowStrips and blurColumnTiles run; quotient_lanes.h has another.
+template <typename Lanes, int groups>
+struct ChannelSumLines {
+    template <typename Line, typename Division>
+    static void blur(const Line& line, int32_t length, int32_t radius, const Division& divide) {
+        blurLines<Lanes, groups>(line, length, radius, divide);
+    }
+};
 
 // A Line over a tile of columns: the lanes of group g are columns column +
 // g * count .. + count - 1; position i is row i.
@@ -392,8 +424,10 @@ void transposeStrips(uint32_t* const* rows, int32_t height, int32_t blockedWidth
 
 // The horizontal pass over whole strips of `groups` x count rows from
 // firstRow on, each strip transposed for it and back afterwards (see
-// TransposedRowLines); returns the first row left undone.
-template <typename Lanes, int groups, typename Division>
+// TransposedRowLines), its lines blurred by LinePass::blur; returns the
+// first row left undone.
+template <typename Lanes, int groups, typename LinePass = ChannelSumLines<Lanes, groups>,
+          typename Division>
 int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                       int32_t radius, const Division& divide) {
     constexpr int32_t stripHeight = groups * Lanes::count;
@@ -402,11 +436,11 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
     for (; height - y >= stripHeight; y += stripHeight) {
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
         if (blockedWidth == width) {
-            blurLines<Lanes, groups>(TransposedRowLines<Lanes, false>{rows + y, blockedWidth},
-                                     width, radius, divide);
+            LinePass::blur(TransposedRowLines<Lanes, false>{rows + y, blockedWidth}, width, radius,
+                           divide);
         } else {
-            blurLines<Lanes, groups>(TransposedRowLines<Lanes, true>{rows + y, blockedWidth}, width,
-                                     radius, divide);
+            LinePass::blur(TransposedRowLines<Lanes, true>{rows + y, blockedWidth}, width, radius,
+                           divide);
         }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
     }
@@ -593,14 +627,16 @@ __attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on, a tile at a time; returns the first column left undone.
-template <typename Lanes, int groups, typename Division>
+// firstColumn on, a tile at a time, its lines blurred by LinePass::blur;
+// returns the first column left undone.
+template <typename Lanes, int groups, typename LinePass = ChannelSumLines<Lanes, groups>,
+          typename Division>
 int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
                         int32_t radius, const Division& divide) {
     constexpr int32_t tileWidth = groups * Lanes::count;
     int32_t x = firstColumn;
     for (; width - x >= tileWidth; x += tileWidth) {
-        blurLines<Lanes, groups>(ColumnLines<Lanes>{rows, x}, height, radius, divide);
+        LinePass::blur(ColumnLines<Lanes>{rows, x}, height, radius, divide);
     }
     return x;
 }

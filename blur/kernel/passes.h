@@ -342,25 +342,29 @@ void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t heigh
     const typename ChannelDivisionFor<typename Set::NarrowLanes>::Type divideNarrow(2 * radius + 1);
 
     const auto blurRows = [&](int32_t from, int32_t to) {
-        int32_t done = blurQuotientRowStrips<ShortLanes, 2>(rows, width, to, from, radius, divide);
-        done = blurQuotientRowStrips<ShortLanes, 1>(rows, width, to, done, radius, divide);
+        int32_t done = blurRowStrips<typename ShortLanes::Wide, 2, QuotientLines<ShortLanes, 2>>(
+            rows, width, to, from, radius, divide);
+        done = blurRowStrips<typename ShortLanes::Wide, 1, QuotientLines<ShortLanes, 1>>(
+            rows, width, to, done, radius, divide);
         if constexpr (hasLanes<Narrow>()) {
-            done = blurQuotientRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
+            done = blurRowStrips<typename Narrow::Wide, 1, QuotientLines<Narrow, 1>>(
+                rows, width, to, done, radius, divideNarrow);
         }
         scalarBlurRows(rows, width, done, to, radius);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
         blurRowsAhead(0, height);
         const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
-        int32_t done =
-            blurQuotientColumnTiles<ShortLanes, 2>(rows, width, height, lead, radius, divide);
-        done = blurQuotientColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
+        int32_t done = blurColumnTiles<typename ShortLanes::Wide, 2, QuotientLines<ShortLanes, 2>>(
+            rows, width, height, lead, radius, divide);
+        done = blurColumnTiles<typename ShortLanes::Wide, 1, QuotientLines<ShortLanes, 1>>(
+            rows, width, height, done, radius, divide);
         int32_t leadDone = 0;
         if constexpr (hasLanes<Narrow>()) {
-            done =
-                blurQuotientColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
-            leadDone =
-                blurQuotientColumnTiles<Narrow, 1>(rows, lead, height, 0, radius, divideNarrow);
+            done = blurColumnTiles<typename Narrow::Wide, 1, QuotientLines<Narrow, 1>>(
+                rows, width, height, done, radius, divideNarrow);
+            leadDone = blurColumnTiles<typename Narrow::Wide, 1, QuotientLines<Narrow, 1>>(
+                rows, lead, height, 0, radius, divideNarrow);
         }
         scalarBlurColumns(rows, height, done, width, radius);
         scalarBlurColumns(rows, height, leadDone, lead, radius);

@@ -167,63 +167,21 @@ void blurQuotientLines(const Line& line, int32_t length, int32_t radius, const D
             state[g] = {quotient[g], totals[g] - quotient[g]};
         }
     };
-    using Yes = std::true_type;
-    using No = std::false_type;
-    // Steps 1 .. last - 1, in the stretches of blurLines.
-    const int32_t leavingFrom = atMost(radius + 1, last);
-    const int32_t aheadFrom = atLeast(last - radius - 1, 1);
-    if (leavingFrom <= aheadFrom) {
-        steps(No{}, Yes{}, 1, leavingFrom);
-        steps(No{}, No{}, leavingFrom, aheadFrom);
-        steps(Yes{}, No{}, aheadFrom, last);
-    } else {
-        steps(No{}, Yes{}, 1, aheadFrom);
-        steps(Yes{}, Yes{}, aheadFrom, leavingFrom);
-        steps(Yes{}, No{}, leavingFrom, last);
-    }
+    forEachStretch(last, radius, steps);
     for (int g = 0; g < groups; ++g) {
         line.set(g, last, pack(state[g].quotient));
     }
 }
 
-// The horizontal pass over whole strips of `groups` x count rows from
-// firstRow on, each strip transposed in place for it and back afterwards,
-// as blurRowStrips (lanes.h) runs the 32-bit sums; returns the first row
-// left undone.
-template <typename ShortLanes, int groups, typename Division>
-int32_t blurQuotientRowStrips(uint32_t* const* rows, int32_t width, int32_t height,
-                              int32_t firstRow, int32_t radius, const Division& divide) {
-    using Lanes = typename ShortLanes::Wide;
-    constexpr int32_t stripHeight = groups * Lanes::count;
-    const int32_t blockedWidth = width - width % Lanes::count;
-    int32_t y = firstRow;
-    for (; height - y >= stripHeight; y += stripHeight) {
-        transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
-        if (blockedWidth == width) {
-            blurQuotientLines<ShortLanes, groups>(
-                TransposedRowLines<Lanes, false>{rows + y, blockedWidth}, width, radius, divide);
-        } else {
-            blurQuotientLines<ShortLanes, groups>(
-                TransposedRowLines<Lanes, true>{rows + y, blockedWidth}, width, radius, divide);
-        }
-        transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
+// blurQuotientLines as the line pass of blurRowStrips and blurColumnTiles
+// (lanes.h), which run it over strips of rows and tiles of columns.
+template <typename ShortLanes, int groups>
+struct QuotientLines {
+    template <typename Line, typename Division>
+    static void blur(const Line& line, int32_t length, int32_t radius, const Division& divide) {
+        blurQuotientLines<ShortLanes, groups>(line, length, radius, divide);
     }
-    return y;
-}
-
-// The vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on, a tile at a time; returns the first column left undone.
-template <typename ShortLanes, int groups, typename Division>
-int32_t blurQuotientColumnTiles(uint32_t* const* rows, int32_t width, int32_t height,
-                                int32_t firstColumn, int32_t radius, const Division& divide) {
-    using Lanes = typename ShortLanes::Wide;
-    constexpr int32_t tileWidth = groups * Lanes::count;
-    int32_t x = firstColumn;
-    for (; width - x >= tileWidth; x += tileWidth) {
-        blurQuotientLines<ShortLanes, groups>(ColumnLines<Lanes>{rows, x}, height, radius, divide);
-    }
-    return x;
-}
+};
 
 }  // namespace
 
