@@ -259,15 +259,17 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
         // for the radii summed in 16 bits, the largest sums those can hold
         // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and
         // partial strips and tiles (41 = 2 * 16 + 8 + 1 lines). Lines of 300
-        // and 700 wrap the horizontal pass's rings of 256 and 512 columns:
-        // with eight lanes radii 120 and 121 are the last on the smaller ring
-        // and the first on the larger, with four lanes 124 and 125.
+        // and 700 wrap the horizontal pass's rings of 128, 256 and 512
+        // columns: radii 48, 56 and 60 are the last on the ring of 128 with
+        // sixteen, eight and four lanes, 112, 120 and 124 the last on the ring
+        // of 256, each radius after them the first on the next ring.
         for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
             Pixels white(shape.width, shape.height);
             white.fill(0xFFFFFFFFu);
             // Bright noise: sums as large, but different in every lane.
             const Pixels bright = brightNoise(shape.width, shape.height, random);
-            for (int32_t radius : {1, 99, 100, 101, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
+            for (int32_t radius : {1,   48,  49,  56,  57,  60,  61,  99,  100, 101, 112,
+                                   113, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
                 expectPathMatchesOracle(path, white, radius);
                 expectPathMatchesOracle(path, bright, radius);
             }
@@ -502,8 +504,10 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
         // the largest radius each ring of the horizontal pass holds.
         {300, 17, {1, 4, 7}, {120, 121, 124, 125}},
         // Strips of two groups of sixteen rows, whose ring is the compact one
-        // up to radius 48 (the largest it holds for sixteen lanes).
-        {300, 40, {0, 3}, {10, 48, 49}},
+        // up to radius 48 (the largest it holds for sixteen lanes) and the
+        // ring of 256 columns up to 112; with eight and four lanes the
+        // compact ring holds radii up to 56 and 60.
+        {300, 40, {0, 3}, {10, 48, 49, 56, 57, 60, 61, 112, 113}},
         {4100, 1025, {1, 4}, {10, 129}},
     };
     for (const Shape& shape : shapes) {

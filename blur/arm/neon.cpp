@@ -92,6 +92,9 @@ struct NeonLanes {
 struct NeonShortLanes {
     using Wide = NeonLanes;
     using Vector = uint16x8_t;
+    // The compiler chooses whether the ring's block moves are inlined
+    // (short_lanes.h).
+    static constexpr bool inlineRingMoves = false;
 
     static Vector broadcast(int32_t value) { return vdupq_n_u16(static_cast<uint16_t>(value)); }
 

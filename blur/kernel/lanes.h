@@ -20,7 +20,9 @@
 //               alpha), pack (the words of spread means), withAlpha (every
 //               alpha lane set), add, subtract, times, and Divisor,
 //               divisor(ShortReciprocal), multiplyHigh (for a shift of 0),
-//               divide and divideAddingBack.
+//               divide and divideAddingBack, and inlineRingMoves (whether
+//               the horizontal pass's block moves are inlined into its
+//               loop).
 //   Channels    a lane's three channel sums: ChannelVectors (one vector
 //               per channel, 32 bits each) or SpreadChannels (two vectors
 //               of 16-bit lanes), with +, - and timesFactor.

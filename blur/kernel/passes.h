@@ -36,11 +36,9 @@
 //                       transposed in registers; then strips of 2 groups,
 //                       of 1 group, of 1 narrow group, then the scalar path
 //   rows, 16-bit sums   the same through a ring of columns (the smallest
-//                       ring that holds the radius, the compact one only
-//                       where it runs more groups than the small one),
-//                       from the most groups whose rings fit
-//                       ringStackBytes (ringGroups: 4 on 32-bit x86, 2
-//                       elsewhere) down to one
+//                       ring that holds the radius), from the most groups
+//                       whose rings fit ringStackBytes (ringGroups: 4 on
+//                       32-bit x86, 2 elsewhere) down to one
 //   columns, 32-bit     on a sprite larger than the cache, tiles of
 //                       tileGroups a row at a time, then a tile at a time;
 //                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
@@ -78,23 +76,25 @@
 #include "blur/reciprocal.h"
 #include "blur/scalar.h"
 
-// The rings of the horizontal pass of 16-bit sums: 256 columns hold radii
-// up to 124 for four lanes, 120 for eight and 112 for sixteen, 512 every
-// short radius; 128 hold radii up to 48 for sixteen lanes in half the
-// stack, so that two groups of them fit where one fits in 256.
+// The rings of the horizontal pass of 16-bit sums: 128 columns hold radii
+// up to 60 for four lanes, 56 for eight and 48 for sixteen, 256 up to 124,
+// 120 and 112, and 512 every short radius. A strip takes the smallest ring
+// that holds its radius: it needs the least stack, so that it runs at
+// least as many groups as a larger one.
 constexpr int32_t compactRing = 128;
 constexpr int32_t smallRing = 256;
 constexpr int32_t largeRing = 512;
 // The stack that the rings of one strip may take, and the most groups of
-// lanes that one strip takes. On 32-bit x86 the sums of a step stay on the
-// stack (spread_tiles.h), so that each group's step waits on the stores of
-// its last one: four groups there, so that the steps of the others cover
-// that wait.
-#if defined(__i386__)
+// lanes that one strip takes. 32 KiB hold two groups of sixteen lanes on
+// the ring of 256 columns: a group alone waits at every step on its own
+// chain of sums, which the other group's step fills. On 32-bit x86 the
+// sums of a step stay on the stack (spread_tiles.h), so that each group's
+// step waits on the stores of its last one: four groups there, so that the
+// steps of the others cover that wait.
 constexpr size_t ringStackBytes = 32768;
+#if defined(__i386__)
 constexpr int mostRingGroups = 4;
 #else
-constexpr size_t ringStackBytes = 16384;
 constexpr int mostRingGroups = 2;
 #endif
 
@@ -198,11 +198,9 @@ int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height
 template <typename ShortLanes, typename Division>
 int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                       int32_t radius, const Division& divide) {
-    if constexpr (ringGroups<ShortLanes, compactRing>() > ringGroups<ShortLanes, smallRing>()) {
-        if (ringHolds(compactRing, ShortLanes::Wide::count, radius)) {
-            return blurShortRowsInRing<ShortLanes, compactRing>(rows, width, height, firstRow,
-                                                                radius, divide);
-        }
+    if (ringHolds(compactRing, ShortLanes::Wide::count, radius)) {
+        return blurShortRowsInRing<ShortLanes, compactRing>(rows, width, height, firstRow, radius,
+                                                            divide);
     }
     if (ringHolds(smallRing, ShortLanes::Wide::count, radius)) {
         return blurShortRowsInRing<ShortLanes, smallRing>(rows, width, height, firstRow, radius,

@@ -114,6 +114,29 @@ constexpr bool wholeLineVectors() {
     return sizeof(typename Lanes::Vector) >= 64;
 }
 
+// Runs move(end), one of a strip's block moves (blocks loaded into its
+// ring, or written back from it), whose body is always inlined into run.
+// Where `inlined` (ShortLanes::inlineRingMoves), run is inlined into the
+// strip's loop too, so that the sums and constants the loop holds in
+// registers stay there (a call saves every vector register around it);
+// elsewhere the compiler chooses, and may call it (on AVX2, whose sixteen
+// registers the loop's sums and a transpose share, the loop measured
+// slower with its write-back inlined: docs/speed.md).
+template <bool inlined>
+struct RingMove {
+    template <typename Move>
+    static void run(const Move& move, int32_t end) {
+        move(end);
+    }
+};
+template <>
+struct RingMove<true> {
+    template <typename Move>
+    __attribute__((always_inline)) static void run(const Move& move, int32_t end) {
+        move(end);
+    }
+};
+
 // Blurs the `groups` x count rows from strip[0] on, of the given width, in
 // place through a ring of ringSize columns; needs ringHolds.
 template <typename ShortLanes, int groups, int32_t ringSize, typename Division>
@@ -122,6 +145,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     using Lanes = typename ShortLanes::Wide;
     using Vector = typename Lanes::Vector;
     using Channels = SpreadChannels<ShortLanes>;
+    using Move = RingMove<ShortLanes::inlineRingMoves>;
     constexpr int32_t count = Lanes::count;
     constexpr int32_t mask = ringSize - 1;
     static_assert((ringSize & mask) == 0 && ringSize % count == 0, "a ring of whole blocks");
@@ -141,7 +165,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     // `stored` written back.
     int32_t loaded = 0;
     int32_t stored = 0;
-    const auto loadUpTo = [&](int32_t end) {
+    const auto loadUpTo = [&](int32_t end) __attribute__((always_inline)) {
         while (loaded < end) {
             if (loaded >= lead && loaded < blockedEnd) {
                 for (int g = 0; g < groups; ++g) {
@@ -158,7 +182,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             }
         }
     };
-    const auto storeUpTo = [&](int32_t end) {
+    const auto storeUpTo = [&](int32_t end) __attribute__((always_inline)) {
         for (;;) {
             if (stored >= lead && stored < blockedEnd) {
                 if (stored + count > end) {
@@ -190,7 +214,7 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
     // T(0) and p[0], then T(1), as in blurLines (lanes.h).
     const int32_t reach = atMost(radius, last);
     const int32_t firstAhead = atMost(radius + 1, last);
-    loadUpTo(firstAhead + 1);
+    Move::run(loadUpTo, firstAhead + 1);
     Channels total[groups];
     for (int g = 0; g < groups; ++g) {
         const Channels first = column(g, 0);
@@ -208,14 +232,14 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
             total[g] + timesFactor(result - first, radius) - first + column(g, firstAhead),
             opaqueSum(radius));
     }
-    storeUpTo(1);
+    Move::run(storeUpTo, 1);
     // The steps run in stretches that end where a block does: each stretch
     // first loads every column its steps read, and writes back the blocks
     // it finishes only afterwards, so that no transpose comes between two
     // steps and the sums stay in registers through the stretch.
     for (int32_t i = 1; i <= last;) {
         const int32_t end = atMost(((i + shift) | (count - 1)) + 1 - shift, width);
-        loadUpTo(atMost(end + radius, last) + 1);
+        Move::run(loadUpTo, atMost(end + radius, last) + 1);
         Channels sums[groups];
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
@@ -256,9 +280,9 @@ void blurShortStripInRing(uint32_t* const* strip, int32_t width, int32_t radius,
         for (int g = 0; g < groups; ++g) {
             total[g] = sums[g];
         }
-        storeUpTo(end);
+        Move::run(storeUpTo, end);
     }
-    storeUpTo(width);
+    Move::run(storeUpTo, width);
 }
 
 // Whether every one of the `count` rows starts at the same offset within a

@@ -187,6 +187,9 @@ inline void transposeBlockInPlace<Avx2Lanes>(uint32_t* const* rows, int32_t colu
 struct Avx2ShortLanes {
     using Wide = Avx2Lanes;
     using Vector = __m256i;
+    // The compiler chooses whether the ring's block moves are inlined
+    // (short_lanes.h).
+    static constexpr bool inlineRingMoves = false;
 
     static Vector broadcast(int32_t value) {
         return _mm256_set1_epi16(static_cast<int16_t>(value));

@@ -152,6 +152,10 @@ __attribute__((always_inline)) inline void storeBlockColumns<Avx512Lanes>(
 struct Avx512ShortLanes {
     using Wide = Avx512Lanes;
     using Vector = __m512i;
+    // The ring's block moves inlined into the strip's loop (short_lanes.h):
+    // beside their transposes, the 32 registers still hold the sums of both
+    // groups and the step's constants.
+    static constexpr bool inlineRingMoves = true;
 
     static Vector broadcast(int32_t value) {
         return _mm512_set1_epi16(static_cast<int16_t>(value));

@@ -92,6 +92,9 @@ struct Sse2Lanes {
 struct Sse2ShortLanes {
     using Wide = Sse2Lanes;
     using Vector = __m128i;
+    // The compiler chooses whether the ring's block moves are inlined
+    // (short_lanes.h).
+    static constexpr bool inlineRingMoves = false;
 
     static Vector broadcast(int32_t value) { return _mm_set1_epi16(static_cast<int16_t>(value)); }
 
