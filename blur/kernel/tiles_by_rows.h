@@ -38,7 +38,10 @@
 
 // The vertical pass runs a row at a time over the tiles of at most the
 // first 4096 columns, the horizontal pass 16 rows ahead of it (a multiple
-// of every strip's height). The tiles' sums take at most 32 KiB of stack
+// of the height of a strip of one group on every path; strips of 32 rows,
+// two groups of sixteen lanes or four of eight, do not fit a chunk, so
+// there the strips run one or two groups: chunks of 32 rows measured
+// slower, docs/speed.md). The tiles' sums take at most 32 KiB of stack
 // for 16-bit sums, 48 KiB for 32-bit sums.
 constexpr int32_t maximumColumnsByRows = 4096;
 constexpr int32_t rowsAheadChunk = 16;
@@ -138,8 +141,8 @@ inline bool largerThanCache(int32_t width, int32_t height) {
 
 // The horizontal pass run just ahead of blurRowsAndColumnTiles: asked for
 // rows 0 .. end - 1, it blurs the rows not yet done through blurRows(from,
-// to), in chunks of `chunk` rows (a multiple of every strip's height, so
-// that only the last chunk has rows left over for narrower strips).
+// to), in chunks of `chunk` rows (a multiple of one group's strip height,
+// so that only the last chunk has rows left over for narrower strips).
 template <typename BlurRows>
 class RowsAhead {
 public:
