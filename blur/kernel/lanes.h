@@ -223,9 +223,12 @@ void beginLines(const Line& line, int32_t length, int32_t radius, const Division
 // windows are clamped: steps(aheadClamped, leavingClamped, from, to), each
 // flag a std::true_type or std::false_type, in order. The leaving value is
 // p[0] below leavingFrom, the new one o[last] from aheadFrom on; both ends
-// are clamped together only where those two cross.
+// are clamped together only where those two cross. Always inlined, so that
+// the compiler inlines each line pass's steps as it does where the stretches
+// are written out in the pass itself.
 template <typename Steps>
-void forEachStretch(int32_t last, int32_t radius, const Steps& steps) {
+__attribute__((always_inline)) inline void forEachStretch(int32_t last, int32_t radius,
+                                                          const Steps& steps) {
     using Yes = std::true_type;
     using No = std::false_type;
     const int32_t leavingFrom = atMost(radius + 1, last);
@@ -320,21 +323,16 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
             total[g] = sums[g];
         }
     };
-    using Yes = std::true_type;
-    using No = std::false_type;
-    // Steps 1 .. last - 1 in the stretches of forEachStretch, written out
-    // here so that the compiler inlines this line pass's steps as before.
-    const int32_t leavingFrom = atMost(radius + 1, last);
-    const int32_t aheadFrom = atLeast(last - radius - 1, 1);
-    if (leavingFrom <= aheadFrom) {
-        steps(No{}, Yes{}, 1, leavingFrom);
-        steps(No{}, No{}, leavingFrom, aheadFrom);
-        steps(Yes{}, No{}, aheadFrom, last);
-    } else {
-        steps(No{}, Yes{}, 1, aheadFrom);
-        clampedSteps(aheadFrom, leavingFrom);
-        steps(Yes{}, No{}, leavingFrom, last);
-    }
+    forEachStretch(
+        last, radius,
+        [&](auto aheadClamped, auto leavingClamped, int32_t from, int32_t to)
+            __attribute__((always_inline)) {
+                if constexpr (decltype(aheadClamped)::value && decltype(leavingClamped)::value) {
+                    clampedSteps(from, to);
+                } else {
+                    steps(aheadClamped, leavingClamped, from, to);
+                }
+            });
     for (int g = 0; g < groups; ++g) {
         line.set(g, last, joinChannels(divide(total[g])));
     }
