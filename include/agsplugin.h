@@ -59,11 +59,17 @@ enum AGSEvent : int32_t {
 // the walk-behind area there (1 to 15) or 0 for none.
 constexpr int32_t MASK_WALKBEHIND = 2;
 
+// Transparency in both records is not the script's percentage but the
+// engine's own scale: 0 opaque, 255 invisible, and for a script's T of 1 to
+// 99 the alpha (100 - T) * 25 / 10 (247 down to 2, higher more opaque).
+// A script reads a stored S back as 0 for 0, 100 for 255, else
+// 100 - S * 10 / 25, so S 1 and 2 read back as 100.
+
 // A room object, as GetObject hands it out (48 bytes).
 struct AGSObject {
     int32_t x;
     int32_t y;
-    int32_t transparent;  // percent; 100 or more is invisible
+    int32_t transparent;  // the engine's scale: see below
     int32_t reserved[4];
     int16_t num;       // the sprite shown
     int16_t baseline;  // a baseline of its own when above 0
@@ -74,7 +80,7 @@ struct AGSObject {
     int16_t moving;
     int8_t cycling;
     int8_t overall_speed;
-    uint8_t on;     // non-zero while shown
+    uint8_t on;     // 0 off, 1 shown, 2 merged into the background
     uint8_t flags;  // bit value 2: not obscured by walk-behind areas
 };
 
@@ -94,7 +100,7 @@ struct AGSCharacter {
     int32_t idleview;
     int16_t idletime;
     int16_t idleleft;
-    int16_t transparency;  // percent; 100 or more is invisible
+    int16_t transparency;  // the engine's scale: see below
     int16_t baseline;      // a baseline of its own when above 0
     int32_t activeinv;
     int32_t talkcolor;
@@ -122,8 +128,13 @@ struct AGSCharacter {
 // slot, in slot order; the plugin calls only AbortGame,
 // RegisterScriptFunction, RequestEventHook, the bitmap surface and size
 // operations, the character and object queries, GetSpriteGraphic,
-// GetRoomMask and GetWalkbehindBaseline. The table goes on past
-// GetWalkbehindBaseline; the plugin needs nothing from there.
+// GetRoomMask, GetWalkbehindBaseline and, from interface version 15,
+// NotifySpriteUpdated. The table goes on past NotifySpriteUpdated; the
+// plugin needs nothing from there.
+//
+// Operations after GetWalkbehindBaseline that the plugin never calls are
+// declared without their parameters: each only holds its slot, and a
+// virtual call's slot does not depend on its signature.
 class IAGSEngine {
 public:
     int32_t version;
@@ -187,7 +198,42 @@ public:
     virtual AGSBitmap* AGS_INTERFACE_CALL GetRoomMask(int32_t mask) = 0;
     virtual void* AGS_INTERFACE_CALL GetViewFrame(int32_t view, int32_t loop, int32_t frame) = 0;
     virtual int32_t AGS_INTERFACE_CALL GetWalkbehindBaseline(int32_t area) = 0;
+    // The engine's plain C function for a script function name, or null.
+    virtual void* AGS_INTERFACE_CALL GetScriptFunctionAddress(const char* name) = 0;
+    virtual void AGS_INTERFACE_CALL GetBitmapTransparentColor() = 0;
+    virtual void AGS_INTERFACE_CALL GetAreaScaling() = 0;
+    virtual void AGS_INTERFACE_CALL IsGamePaused() = 0;
+    virtual void AGS_INTERFACE_CALL GetRawPixelColor() = 0;
+    virtual void AGS_INTERFACE_CALL GetSpriteWidth() = 0;
+    virtual void AGS_INTERFACE_CALL GetSpriteHeight() = 0;
+    virtual void AGS_INTERFACE_CALL GetTextExtent() = 0;
+    virtual void AGS_INTERFACE_CALL PrintDebugConsole() = 0;
+    virtual void AGS_INTERFACE_CALL PlaySoundChannel() = 0;
+    virtual void AGS_INTERFACE_CALL IsChannelPlaying() = 0;
+    virtual void AGS_INTERFACE_CALL MarkRegionDirty() = 0;
+    virtual void AGS_INTERFACE_CALL GetMouseCursor() = 0;
+    virtual void AGS_INTERFACE_CALL GetRawColorComponents() = 0;
+    virtual void AGS_INTERFACE_CALL MakeRawColorPixel() = 0;
+    virtual void AGS_INTERFACE_CALL GetFontType() = 0;
+    virtual void AGS_INTERFACE_CALL CreateDynamicSprite() = 0;
+    virtual void AGS_INTERFACE_CALL DeleteDynamicSprite() = 0;
+    virtual void AGS_INTERFACE_CALL IsSpriteAlphaBlended() = 0;
+    virtual void AGS_INTERFACE_CALL UnrequestEventHook() = 0;
+    virtual void AGS_INTERFACE_CALL BlitSpriteTranslucent() = 0;
+    virtual void AGS_INTERFACE_CALL BlitSpriteRotated() = 0;
+#if defined(_WIN32)
+    virtual void AGS_INTERFACE_CALL GetDirectSound() = 0;
+#endif
+    virtual void AGS_INTERFACE_CALL DisableSound() = 0;
+    virtual void AGS_INTERFACE_CALL CanRunScriptFunctionNow() = 0;
+    virtual void AGS_INTERFACE_CALL CallGameScriptFunction() = 0;
+    // Tells the renderer that a sprite's pixels changed, so that it uploads
+    // them again; ReleaseBitmapSurface does not. Interface version 15 on.
+    virtual void AGS_INTERFACE_CALL NotifySpriteUpdated(int32_t spriteNumber) = 0;
 };
+
+// The first interface version whose table reaches NotifySpriteUpdated.
+constexpr int32_t firstEngineWithSpriteNotification = 15;
 
 // The editor's interface, handed to AGS_EditorStartup. The plugin calls
 // only the two script header operations.

@@ -8,7 +8,8 @@
 // Host calls: GetSpriteGraphic (target, then source), GetBitmapDimensions
 // (target, source), GetRoomMask, GetBitmapDimensions (mask),
 // GetRawBitmapSurface (target, source, mask), the baselines, then
-// ReleaseBitmapSurface (mask, source, target). Only the rectangle that all
+// ReleaseBitmapSurface (mask, source, target), then NotifySpriteUpdated
+// (sprite) when that rectangle was not empty. Only the rectangle that all
 // three bitmaps have in common is visited. Nothing is copied, and no rows
 // are taken, when a bitmap is missing, a sprite is not 32-bit or the mask is
 // not 8-bit.
@@ -24,6 +25,7 @@
 #include "host/script_functions.h"
 #include "sprite/bitmap_extent.h"
 #include "sprite/pixels.h"
+#include "sprite/sprite_update.h"
 
 namespace {
 constexpr int32_t maskDepth = 8;
@@ -99,4 +101,9 @@ extern "C" void AGS_CDECL ReadWalkBehindIntoSprite(int32_t sprite, int32_t bgspr
     host->ReleaseBitmapSurface(mask);
     host->ReleaseBitmapSurface(source);
     host->ReleaseBitmapSurface(target);
+    // Announced whether or not a pixel matched: knowing that would take a
+    // test per pixel in the copy loop.
+    if (width > 0 && height > 0) {
+        announceSpriteChange(sprite);
+    }
 }

@@ -12,6 +12,17 @@ AGSBitmap::AGSBitmap(std::string bitmapName, int32_t w, int32_t h, int32_t depth
     for (auto& row : rowStorage) {
         rows.push_back(row.data());
     }
+    upload();
+}
+
+AGSBitmap AGSBitmap::asShown() const {
+    AGSBitmap shown(name, width, height, colourDepth);
+    for (size_t y = 0; y < shown.rowStorage.size() && y < texture.size(); ++y) {
+        shown.rowStorage[y] = texture[y];
+        shown.rows[y] = shown.rowStorage[y].data();
+    }
+    shown.upload();
+    return shown;
 }
 
 uint32_t AGSBitmap::pixel(int32_t x, int32_t y) const {

@@ -16,6 +16,7 @@ const char* const operationNames[] = {
     "GetSpriteGraphic",
     "GetRoomMask",
     "GetWalkbehindBaseline",
+    "NotifySpriteUpdated",
 };
 static_assert(sizeof operationNames / sizeof operationNames[0] ==
                   static_cast<size_t>(HostOperation::Count),
@@ -205,4 +206,24 @@ int32_t AGS_INTERFACE_CALL StandinEngine::GetWalkbehindBaseline(int32_t area) {
         return 0;
     }
     return room.walkBehindBaselines[static_cast<size_t>(area)];
+}
+
+void AGS_INTERFACE_CALL StandinEngine::NotifySpriteUpdated(int32_t spriteNumber) {
+    note(HostOperation::NotifySpriteUpdated, std::to_string(spriteNumber));
+    if (version < firstEngineWithSpriteNotification) {
+        violations.push_back("NotifySpriteUpdated on an engine of interface version " +
+                             std::to_string(version) + ", whose table has no such slot");
+        return;
+    }
+    const auto found = room.sprites.find(spriteNumber);
+    if (found == room.sprites.end()) {
+        violations.push_back("NotifySpriteUpdated(" + std::to_string(spriteNumber) +
+                             ") has no sprite");
+        return;
+    }
+    if (found->second->outstandingSurfaces != 0) {
+        violations.push_back("NotifySpriteUpdated(" + std::to_string(spriteNumber) +
+                             ") while its rows are still taken");
+    }
+    found->second->upload();
 }

@@ -32,8 +32,43 @@ enum class HostOperation {
     GetSpriteGraphic,
     GetRoomMask,
     GetWalkbehindBaseline,
+    NotifySpriteUpdated,
     Count,
 };
+
+// The operations that the engine's table holds after GetScriptFunctionAddress
+// and that the interface declares without parameters.
+#if defined(_WIN32)
+#define VARNATHE_STANDIN_WINDOWS_PLACEHOLDERS(OPERATION) OPERATION(GetDirectSound)
+#else
+#define VARNATHE_STANDIN_WINDOWS_PLACEHOLDERS(OPERATION)
+#endif
+#define VARNATHE_STANDIN_PLACEHOLDERS(OPERATION)     \
+    OPERATION(GetBitmapTransparentColor)             \
+    OPERATION(GetAreaScaling)                        \
+    OPERATION(IsGamePaused)                          \
+    OPERATION(GetRawPixelColor)                      \
+    OPERATION(GetSpriteWidth)                        \
+    OPERATION(GetSpriteHeight)                       \
+    OPERATION(GetTextExtent)                         \
+    OPERATION(PrintDebugConsole)                     \
+    OPERATION(PlaySoundChannel)                      \
+    OPERATION(IsChannelPlaying)                      \
+    OPERATION(MarkRegionDirty)                       \
+    OPERATION(GetMouseCursor)                        \
+    OPERATION(GetRawColorComponents)                 \
+    OPERATION(MakeRawColorPixel)                     \
+    OPERATION(GetFontType)                           \
+    OPERATION(CreateDynamicSprite)                   \
+    OPERATION(DeleteDynamicSprite)                   \
+    OPERATION(IsSpriteAlphaBlended)                  \
+    OPERATION(UnrequestEventHook)                    \
+    OPERATION(BlitSpriteTranslucent)                 \
+    OPERATION(BlitSpriteRotated)                     \
+    VARNATHE_STANDIN_WINDOWS_PLACEHOLDERS(OPERATION) \
+    OPERATION(DisableSound)                          \
+    OPERATION(CanRunScriptFunctionNow)               \
+    OPERATION(CallGameScriptFunction)
 
 class StandinEngine : public IAGSEngine {
 public:
@@ -77,6 +112,10 @@ public:
     AGSBitmap* AGS_INTERFACE_CALL GetSpriteGraphic(int32_t spriteNumber) override;
     AGSBitmap* AGS_INTERFACE_CALL GetRoomMask(int32_t mask) override;
     int32_t AGS_INTERFACE_CALL GetWalkbehindBaseline(int32_t area) override;
+    // Uploads the sprite's pixels into its texture. A call on an engine
+    // whose interface is older than 15 (no such slot), for a sprite the room
+    // lacks, or while the sprite's rows are still taken is a violation.
+    void AGS_INTERFACE_CALL NotifySpriteUpdated(int32_t spriteNumber) override;
 
     // The engine's other operations, which the plugin must never call: each
     // notes a violation naming itself and answers 0 or null
@@ -117,6 +156,10 @@ public:
                                                     int32_t colourDepth) override;
     void AGS_INTERFACE_CALL FreeBitmap(AGSBitmap* bitmap) override;
     void* AGS_INTERFACE_CALL GetViewFrame(int32_t view, int32_t loop, int32_t frame) override;
+    void* AGS_INTERFACE_CALL GetScriptFunctionAddress(const char* name) override;
+#define VARNATHE_STANDIN_PLACEHOLDER(operation) void AGS_INTERFACE_CALL operation() override;
+    VARNATHE_STANDIN_PLACEHOLDERS(VARNATHE_STANDIN_PLACEHOLDER)
+#undef VARNATHE_STANDIN_PLACEHOLDER
 
 private:
     void unused(const char* operation);

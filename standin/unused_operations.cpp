@@ -154,3 +154,15 @@ void* AGS_INTERFACE_CALL StandinEngine::GetViewFrame(int32_t /*view*/, int32_t /
     unused("GetViewFrame");
     return nullptr;
 }
+
+void* AGS_INTERFACE_CALL StandinEngine::GetScriptFunctionAddress(const char* /*name*/) {
+    unused("GetScriptFunctionAddress");
+    return nullptr;
+}
+
+#define VARNATHE_STANDIN_PLACEHOLDER(operation)          \
+    void AGS_INTERFACE_CALL StandinEngine::operation() { \
+        unused(#operation);                              \
+    }
+VARNATHE_STANDIN_PLACEHOLDERS(VARNATHE_STANDIN_PLACEHOLDER)
+#undef VARNATHE_STANDIN_PLACEHOLDER

@@ -3,9 +3,12 @@
 // One call asks the engine, in this order: the object count, the character
 // count, the player's number and record (for the player's room), then every
 // object record, every character record and the fifteen walk-behind
-// baselines, and sorts what it wrote. A key is the thing's own baseline when
-// above 0, else its y, plus 1000 when the thing is not obscured by
-// walk-behind areas; an area's key is its baseline as reported.
+// baselines, and sorts what it wrote. An object is listed while its `on` is
+// not 0 (a merged object, `on` 2, included), a character while it stands in
+// the player's room, and either only while its Transparency, as a script
+// reads it, is below 100. A key is the thing's own baseline when above 0,
+// else its y, plus 1000 when the thing is not obscured by walk-behind areas;
+// an area's key is its baseline as reported.
 //
 // Should more than 113 objects and characters pass, the records are still
 // fetched in the same order but entries stop being written at 113, so that
@@ -19,7 +22,18 @@ namespace {
 constexpr uint8_t objectOverWalkBehinds = 2;
 constexpr int32_t characterOverWalkBehinds = 0x80;
 constexpr int32_t overWalkBehindsBonus = 1000;
-constexpr int32_t invisible = 100;
+
+// Whether a Transparency stored on the engine's scale (see agsplugin.h)
+// reads back below 100. The getter's 100 - S * 10 / 25 is below 100 exactly
+// when S * 10 / 25 is at least 1, that is S of 3 or more, except S 255,
+// which reads back as 100; S 0 reads back as 0. Negative values read back
+// at 100 or above. Written as this rule, since S * 10 overflows 32 bits.
+bool shownAtTransparency(int32_t storedTransparency) {
+    constexpr int32_t invisible = 255;
+    constexpr int32_t leastSeen = 3;
+    return storedTransparency == 0 ||
+           (storedTransparency >= leastSeen && storedTransparency != invisible);
+}
 
 int32_t keyOf(int16_t baseline, int32_t y) {
     return baseline > 0 ? baseline : y;
@@ -53,7 +67,7 @@ extern "C" int32_t AGS_CDECL CalculateThings() {
     for (int32_t number = 0; number < objectCount; ++number) {
         const AGSObject* object = engine->GetObject(number);
         int32_t key = keyOf(object->baseline, object->y);
-        if (object->on == 0 || object->transparent >= invisible || writer.full()) {
+        if (object->on == 0 || !shownAtTransparency(object->transparent) || writer.full()) {
             continue;
         }
         if ((object->flags & objectOverWalkBehinds) != 0) {
@@ -67,7 +81,7 @@ extern "C" int32_t AGS_CDECL CalculateThings() {
             continue;
         }
         int32_t key = keyOf(character->baseline, character->y);
-        if (character->transparency >= invisible || writer.full()) {
+        if (!shownAtTransparency(character->transparency) || writer.full()) {
             continue;
         }
         if ((character->flags & characterOverWalkBehinds) != 0) {
