@@ -56,6 +56,12 @@ const int32_t interesting[] = {
     120,
     5,
     3,
+    // Where a stored Transparency turns: 255 is invisible, 254 and 256
+    // read back below 0, 247 and 2 are a script's 1 and 99.
+    255,
+    254,
+    256,
+    247,
 };
 constexpr uint8_t interestingCount = sizeof interesting / sizeof interesting[0];
 

@@ -12,8 +12,9 @@
 // Checks: a 32-bit sprite and a radius of 0 or more give exactly the literal
 // blur at every radius, and a uniform sprite stays uniform (made opaque);
 // otherwise every byte of the sprite stays as it was. The host calls are
-// exactly those documented, every surface is released and the host saw no
-// broken promise.
+// exactly those documented (the blurred sprite announced to the renderer
+// after its release), every surface is released and the host saw no broken
+// promise.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             expectedCalls.push_back("GetRawBitmapSurface(" + sprite->name + ")");
             expectedCalls.push_back("GetBitmapDimensions(" + sprite->name + ")");
             expectedCalls.push_back("ReleaseBitmapSurface(" + sprite->name + ")");
+            if (depth == 32 && width > 0 && height > 0) {
+                expectedCalls.push_back("NotifySpriteUpdated(" + std::to_string(spriteD) + ")");
+            }
         }
     }
     requireCalls(plugin.engine, expectedCalls);
@@ -98,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(sprite->rowStorage == before, description + ": the sprite changed");
         return 0;
     }
+    require(sprite->textureIsCurrent(), description + ": the renderer was not told of the blur");
 
     std::vector<std::vector<uint32_t>> expected(static_cast<size_t>(height),
                                                 std::vector<uint32_t>(static_cast<size_t>(width)));

@@ -15,7 +15,9 @@
 // bitmaps whose mask value's baseline equals the argument change, each to
 // its source word; nothing else in any bitmap changes; the host calls are
 // exactly the documented ones (a baseline asked once per non-zero mask byte
-// visited, never for 0); every surface is released.
+// visited, never for 0; the target announced to the renderer after its
+// release when the common rectangle is not empty); every surface is
+// released.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -153,6 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             expectedCalls.push_back("ReleaseBitmapSurface(mask)");
             expectedCalls.push_back("ReleaseBitmapSurface(" + source->name + ")");
             expectedCalls.push_back("ReleaseBitmapSurface(" + target->name + ")");
+            if (width > 0 && height > 0) {
+                expectedCalls.push_back("NotifySpriteUpdated(" + std::to_string(sprite) + ")");
+            }
         }
     }
     requireCalls(plugin.engine, expectedCalls);

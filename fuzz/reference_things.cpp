@@ -19,6 +19,15 @@ int32_t keyOf(int32_t baseline, int32_t y, bool overWalkBehinds) {
     return static_cast<int32_t>(key);
 }
 
+// A stored Transparency as a script reads it back: 0 for 0, 100 for 255,
+// else 100 - S * 10 / 25, in 64 bits so that no stored value overflows.
+int64_t transparencyRead(int32_t stored) {
+    if (stored == 0) {
+        return 0;
+    }
+    return stored == 255 ? 100 : 100 - int64_t{stored} * 10 / 25;
+}
+
 void exchangeSort(std::vector<ReferenceEntry>& entries) {
     for (size_t i = 0; i + 1 < entries.size(); ++i) {
         for (size_t j = i + 1; j < entries.size(); ++j) {
@@ -44,7 +53,8 @@ ReferenceResult referenceThings(const ReferenceRoom& room) {
     for (int32_t number = 0; number < objectCount; ++number) {
         result.calls.push_back("GetObject(" + std::to_string(number) + ")");
         const AGSObject& object = room.objects[static_cast<size_t>(number)];
-        if (object.on != 0 && object.transparent < 100 && listed < roomForThings) {
+        if (object.on != 0 && transparencyRead(object.transparent) < 100 &&
+            listed < roomForThings) {
             result.entries.push_back(
                 {number, -1, -1, keyOf(object.baseline, object.y, (object.flags & 2) != 0)});
             ++listed;
@@ -53,7 +63,7 @@ ReferenceResult referenceThings(const ReferenceRoom& room) {
     for (int32_t number = 0; number < characterCount; ++number) {
         result.calls.push_back("GetCharacter(" + std::to_string(number) + ")");
         const AGSCharacter& character = room.characters[static_cast<size_t>(number)];
-        if (character.room == playerRoom && character.transparency < 100 &&
+        if (character.room == playerRoom && transparencyRead(character.transparency) < 100 &&
             listed < roomForThings) {
             result.entries.push_back(
                 {-1, number, -1,

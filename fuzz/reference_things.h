@@ -2,9 +2,10 @@
 // compare the plugin with: the room's records in, the entries and the host
 // calls that CalculateThings must produce out.
 //
-// Rules: objects 0 .. n-1 are listed when `on` is not 0 and `transparent`
-// is below 100; characters when their room is the player's and their
-// `transparency` is below 100. A key is the thing's baseline when above 0,
+// Rules: objects 0 .. n-1 are listed when `on` is not 0 and `transparent`,
+// read back from the engine's scale as a script reads it, is below 100;
+// characters when their room is the player's and their `transparency`,
+// read back the same way, is below 100. A key is the thing's baseline when above 0,
 // else its y, plus 1000 (wrapping in 32 bits) when the thing is drawn over
 // walk-behind areas (object flag 2, character flag 0x80). Once 113 objects
 // and characters are listed no more are; the fifteen areas always follow,

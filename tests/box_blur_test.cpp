@@ -18,11 +18,19 @@ namespace {
 
 const int32_t spriteNumber = 5;
 
-const std::vector<std::string> blurCalls = {
+// The calls of a blur that found no pixels to visit (a sprite with no
+// rows or columns, or not of 32 bits), and of one that blurred and so tells
+// the renderer the sprite changed.
+const std::vector<std::string> untouchedCalls = {
     "GetSpriteGraphic(5)",
     "GetRawBitmapSurface(sprite 5)",
     "GetBitmapDimensions(sprite 5)",
     "ReleaseBitmapSurface(sprite 5)",
+};
+const std::vector<std::string> blurCalls = {
+    "GetSpriteGraphic(5)",           "GetRawBitmapSurface(sprite 5)",
+    "GetBitmapDimensions(sprite 5)", "ReleaseBitmapSurface(sprite 5)",
+    "NotifySpriteUpdated(5)",
 };
 
 std::vector<uint32_t> wordsOf(const AGSBitmap& sprite) {
@@ -57,7 +65,8 @@ std::vector<uint32_t> literallyBlurred(std::vector<uint32_t> words, int32_t widt
 }
 
 // Blurs random words on a sprite of the given shape through the plugin and
-// expects the literal algorithm's words and the four host calls.
+// expects the literal algorithm's words, the host calls of a blur, and the
+// blurred words in what the renderer draws.
 void expectBlurMatchesOracle(StartedPlugin& plugin, std::mt19937& random, int32_t width,
                              int32_t height, int32_t radius) {
     AGSBitmap& sprite = plugin.engine.room.addSprite(spriteNumber, width, height);
@@ -71,8 +80,24 @@ void expectBlurMatchesOracle(StartedPlugin& plugin, std::mt19937& random, int32_
     EXPECT_EQ(wordsOf(sprite), literallyBlurred(words, width, height, radius))
         << width << " x " << height << ", radius " << radius;
     EXPECT_EQ(plugin.engine.calls, blurCalls);
+    EXPECT_TRUE(sprite.textureIsCurrent()) << "the renderer still draws the unblurred sprite";
     plugin.engine.checkSurfacesReleased();
     EXPECT_TRUE(plugin.engine.violations.empty());
+}
+
+// An engine whose interface is older than 15 has no NotifySpriteUpdated in
+// its table: the blur is made and nothing more is called.
+TEST(DrawBoxBlur, OlderInterfacesAreNotToldOfTheChange) {
+    for (int32_t version : {13, 14}) {
+        StartedPlugin plugin(version);
+        AGSBitmap& sprite = plugin.engine.room.addSprite(spriteNumber, 3, 1);
+        setWords(sprite, {0x000000FFu, 0, 0});
+        plugin.engine.clearLog();
+        plugin.script.DrawBoxBlur(spriteNumber, 1);
+        EXPECT_EQ(wordsOf(sprite), (std::vector<uint32_t>{0xFF0000AAu, 0xFF000038u, 0xFF000012u}));
+        EXPECT_EQ(plugin.engine.calls, untouchedCalls) << version;
+        EXPECT_TRUE(plugin.engine.violations.empty()) << version;
+    }
 }
 
 TEST(DrawBoxBlur, RandomSpritesMatchTheLiteralAlgorithm) {
@@ -238,7 +263,7 @@ TEST(DrawBoxBlur, OtherColourDepthsAreReleasedUntouched) {
         plugin.engine.clearLog();
         plugin.script.DrawBoxBlur(spriteNumber, 1);
         EXPECT_EQ(sprite.rowStorage, before) << depth;
-        EXPECT_EQ(plugin.engine.calls, blurCalls) << depth;
+        EXPECT_EQ(plugin.engine.calls, untouchedCalls) << depth;
         plugin.engine.checkSurfacesReleased();
         EXPECT_TRUE(plugin.engine.violations.empty()) << depth;
     }
@@ -253,7 +278,8 @@ TEST(DrawBoxBlur, MissingBitmapMakesNoFurtherCall) {
     EXPECT_TRUE(plugin.engine.violations.empty());
 }
 
-// A sprite with no pixels still has its rows acquired and released once.
+// A sprite with no pixels still has its rows acquired and released once;
+// with nothing changed, the renderer is not told of a change.
 TEST(DrawBoxBlur, EmptySpritesStillTakeAndReleaseTheirRows) {
     StartedPlugin plugin;
     struct Size {
@@ -263,7 +289,7 @@ TEST(DrawBoxBlur, EmptySpritesStillTakeAndReleaseTheirRows) {
         plugin.engine.room.addSprite(spriteNumber, size.width, size.height);
         plugin.engine.clearLog();
         plugin.script.DrawBoxBlur(spriteNumber, 2);
-        EXPECT_EQ(plugin.engine.calls, blurCalls) << size.width << " x " << size.height;
+        EXPECT_EQ(plugin.engine.calls, untouchedCalls) << size.width << " x " << size.height;
         plugin.engine.checkSurfacesReleased();
         EXPECT_TRUE(plugin.engine.violations.empty());
     }

@@ -1,15 +1,26 @@
 // The draw-order list through CalculateThings and its four queries, with a
-// stand-in room: the documented example, the key rules, the exchange sort's
-// order of equal keys, leftovers of an earlier call, the engine calls of one
-// call, and what happens past the table's room or outside its slots.
+// stand-in room: the documented example, the key rules, Transparency as the
+// engine stores it, the exchange sort's order of equal keys, leftovers of an
+// earlier call, the engine calls of one call, and what happens past the
+// table's room or outside its slots.
+//
+// Records hold what the engine's records hold: Transparency on the engine's
+// own scale (standin/transparency.h), so `seen(T)` is a script's
+// Transparency T as stored.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "standin/transparency.h"
 #include "tests/loaded_plugin.h"
 
 namespace {
+
+constexpr int16_t seen(int32_t percent) {
+    return static_cast<int16_t>(storedTransparency(percent));
+}
+constexpr int16_t invisible = seen(100);
 
 AGSObject object(uint8_t on, int32_t transparent, int16_t baseline, int32_t y, uint8_t flags = 0) {
     AGSObject record{};
@@ -29,6 +40,13 @@ AGSCharacter character(int32_t room, int16_t baseline, int32_t y, int16_t transp
     record.y = y;
     record.transparency = transparency;
     record.flags = flags;
+    return record;
+}
+
+// A character whose `on` is 0, as the player in a room that does not show
+// the player character.
+AGSCharacter hidden(AGSCharacter record) {
+    record.on = 0;
     return record;
 }
 
@@ -77,7 +95,8 @@ std::vector<Entry> readTable(const ScriptFunctions& script, int32_t count) {
     return entries;
 }
 
-// The room of the documented whole-call example.
+// The room of the documented whole-call example. Its character 2 has a
+// stored transparency of 100, which a script reads back as 60: it is listed.
 void buildExampleRoom(Room& room) {
     addObject(room, object(1, 0, 0, 140));
     addObject(room, object(0, 0, 0, 0));
@@ -93,8 +112,10 @@ void buildExampleRoom(Room& room) {
 TEST(CalculateThings, DocumentedWholeCallExample) {
     StartedPlugin plugin;
     buildExampleRoom(plugin.engine.room);
-    ASSERT_EQ(plugin.script.CalculateThings(), 18);
-    std::vector<Entry> expected;
+    ASSERT_EQ(plugin.script.CalculateThings(), 19);
+    // Character 2's key 0 stood ahead of areas 3 to 15 when the pass for
+    // position 0 began, so it ends first among the keys of 0.
+    std::vector<Entry> expected = {characterEntry(2, 0)};
     for (int32_t area = 3; area <= 15; ++area) {
         expected.push_back(areaEntry(area, 0));
     }
@@ -103,7 +124,7 @@ TEST(CalculateThings, DocumentedWholeCallExample) {
     expected.push_back(areaEntry(2, 150));
     expected.push_back(characterEntry(0, 150));
     expected.push_back(objectEntry(2, 1090));
-    EXPECT_EQ(readTable(plugin.script, 18), expected);
+    EXPECT_EQ(readTable(plugin.script, 19), expected);
     EXPECT_TRUE(plugin.engine.violations.empty());
 }
 
@@ -132,7 +153,7 @@ TEST(CalculateThings, EngineCallsOfOneCall) {
 // The four opening questions are asked even with nothing in the room.
 TEST(CalculateThings, EmptyRoomListsTheSortedAreas) {
     StartedPlugin plugin;
-    addCharacter(plugin.engine.room, character(3, 0, 0, 100));  // the player, invisible
+    addCharacter(plugin.engine.room, character(3, 0, 0, invisible));  // the player, invisible
     const int32_t baselines[16] = {0, 50, 40, 30, 20, 10, 0, -5, 90, 90, 1, 2, 3, 4, 5, 6};
     for (int32_t area = 1; area <= 15; ++area) {
         plugin.engine.room.walkBehindBaselines[area] = baselines[area];
@@ -149,7 +170,7 @@ TEST(CalculateThings, EmptyRoomListsTheSortedAreas) {
 
 TEST(CalculateThings, EqualAreaBaselinesKeepAreaOrder) {
     StartedPlugin plugin;
-    addCharacter(plugin.engine.room, character(1, 0, 0, 100));
+    addCharacter(plugin.engine.room, character(1, 0, 0, invisible));
     for (int32_t area = 1; area <= 15; ++area) {
         plugin.engine.room.walkBehindBaselines[area] = 77;
     }
@@ -177,7 +198,7 @@ TEST_P(ThingKeys, ListsAndKeysAsTheRulesSay) {
     StartedPlugin plugin;
     Room& room = plugin.engine.room;
     // Character 0 is the player, in room 4, and is never listed itself.
-    addCharacter(room, character(4, 0, 0, 100));
+    addCharacter(room, character(4, 0, 0, invisible));
     if (c.isObject) {
         addObject(room, c.objectRecord);
     } else {
@@ -200,10 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"object baseline 0 takes y", true, object(1, 0, 0, 140), {}, true, 140},
         KeyCase{"object negative baseline takes y", true, object(1, 0, -3, 60), {}, true, 60},
         KeyCase{"object baseline 1 is its own", true, object(1, 0, 1, 500), {}, true, 1},
-        KeyCase{"object transparent 99 listed", true, object(1, 99, 0, 10), {}, true, 10},
-        KeyCase{"object transparent 100 passed over", true, object(1, 100, 0, 10), {}, false, 0},
-        KeyCase{"object negative transparent listed", true, object(1, -50, 0, 10), {}, true, 10},
+        KeyCase{"object Transparency 98 listed", true, object(1, seen(98), 0, 10), {}, true, 10},
+        KeyCase{
+            "object Transparency 100 passed over", true, object(1, invisible, 0, 10), {}, false, 0},
         KeyCase{"object off passed over", true, object(0, 0, 0, 10), {}, false, 0},
+        KeyCase{
+            "object merged into the background listed", true, object(2, 0, 0, 10), {}, true, 10},
         KeyCase{"object any non-zero on shown", true, object(0x80, 0, 0, 10), {}, true, 10},
         KeyCase{"object over walk-behinds", true, object(1, 0, 0, 200, 2), {}, true, 1200},
         KeyCase{"object other flag bits ignored", true, object(1, 0, 0, 200, 0xFD), {}, true, 200},
@@ -217,8 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"character in room", false, {}, character(4, 0, 150, 0), true, 150},
         KeyCase{"character own baseline", false, {}, character(4, 30, 150, 0), true, 30},
         KeyCase{"character other room", false, {}, character(5, 0, 150, 0), false, 0},
-        KeyCase{"character transparency 100", false, {}, character(4, 0, 150, 100), false, 0},
-        KeyCase{"character transparency 99", false, {}, character(4, 0, 150, 99), true, 150},
+        KeyCase{"character Transparency 100", false, {}, character(4, 0, 150, invisible), false, 0},
+        KeyCase{"character Transparency 50", false, {}, character(4, 0, 150, seen(50)), true, 150},
+        KeyCase{
+            "character hidden is listed", false, {}, hidden(character(4, 0, 150, 0)), true, 150},
         KeyCase{
             "character over walk-behinds", false, {}, character(4, 0, 150, 0, 0x80), true, 1150},
         KeyCase{
@@ -232,6 +257,75 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// Transparency as the engine stores it: a script's 0 to 100 through the
+// engine's setter, and stored values the setter never makes. A thing is
+// listed while its Transparency reads back below 100 (0 for 0, 100 for 255,
+// else 100 - S * 10 / 25).
+struct TransparencyCase {
+    const char* what;
+    int32_t stored;
+    bool listed;
+};
+
+const TransparencyCase transparencyCases[] = {
+    {"Transparency 0", seen(0), true},
+    {"Transparency 1 (stored 247)", seen(1), true},
+    {"Transparency 50 (stored 125)", seen(50), true},
+    {"Transparency 60 (stored 100)", seen(60), true},
+    {"Transparency 61 (stored 97)", seen(61), true},
+    {"Transparency 99 (stored 2)", seen(99), false},
+    {"Transparency 100 (stored 255)", seen(100), false},
+    {"stored 1 reads back 100", 1, false},
+    {"stored 3 reads back 99", 3, true},
+    {"stored 254 reads back -1", 254, true},
+    {"stored 256 reads back -2", 256, true},
+    {"stored -1 reads back 100", -1, false},
+    {"stored -3 reads back 101", -3, false},
+    {"stored 32767", 32767, true},
+    {"stored -32768", -32768, false},
+};
+
+TEST(CalculateThings, ListsWhatAScriptReadsBelowTransparency100) {
+    for (const TransparencyCase& c : transparencyCases) {
+        SCOPED_TRACE(c.what);
+        StartedPlugin plugin;
+        Room& room = plugin.engine.room;
+        addCharacter(room, character(4, 0, 0, invisible));  // the player
+        addObject(room, object(1, c.stored, 0, 10));
+        addCharacter(room, character(4, 0, 20, static_cast<int16_t>(c.stored)));
+        for (int32_t area = 1; area <= 15; ++area) {
+            room.walkBehindBaselines[area] = 1000;
+        }
+        const int32_t count = plugin.script.CalculateThings();
+        if (c.listed) {
+            ASSERT_EQ(count, 17);
+            EXPECT_EQ(readTable(plugin.script, 2),
+                      (std::vector<Entry>{objectEntry(0, 10), characterEntry(1, 20)}));
+        } else {
+            EXPECT_EQ(count, 15);
+        }
+    }
+}
+
+// Object records hold 32 bits of transparency: values far outside the
+// engine's scale, where S * 10 would overflow 32 bits.
+TEST(CalculateThings, ObjectTransparencyOfEveryMagnitude) {
+    const TransparencyCase cases[] = {
+        {"INT32_MAX", INT32_MAX, true},
+        {"INT32_MAX / 10 + 1", INT32_MAX / 10 + 1, true},
+        {"0x100FF, low byte 255", 0x100FF, true},
+        {"INT32_MIN", INT32_MIN, false},
+        {"0xFFFF0003, low half 3", -65533, false},
+    };
+    for (const TransparencyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartedPlugin plugin;
+        addCharacter(plugin.engine.room, character(4, 0, 0, invisible));
+        addObject(plugin.engine.room, object(1, c.stored, 0, 10));
+        EXPECT_EQ(plugin.script.CalculateThings(), c.listed ? 16 : 15);
+    }
+}
 
 TEST(CalculateThings, PlayerIsListedLikeAnyCharacter) {
     StartedPlugin plugin;
@@ -252,7 +346,7 @@ TEST(CalculateThings, ExchangeSortOrderOfEqualKeys) {
     addObject(plugin.engine.room, object(1, 0, 5, 0));
     addObject(plugin.engine.room, object(1, 0, 5, 0));
     addObject(plugin.engine.room, object(1, 0, 3, 0));
-    addCharacter(plugin.engine.room, character(9, 0, 0, 100));
+    addCharacter(plugin.engine.room, character(9, 0, 0, invisible));
     for (int32_t area = 1; area <= 15; ++area) {
         plugin.engine.room.walkBehindBaselines[area] = 100;
     }
@@ -265,7 +359,7 @@ TEST(CalculateThings, ExchangeSortOrderOfEqualKeys) {
 TEST(CalculateThings, NegativeKeySortsFirst) {
     StartedPlugin plugin;
     addObject(plugin.engine.room, object(1, 0, 0, -20));
-    addCharacter(plugin.engine.room, character(0, 0, 0, 100));
+    addCharacter(plugin.engine.room, character(0, 0, 0, invisible));
     ASSERT_EQ(plugin.script.CalculateThings(), 16);
     EXPECT_EQ(readTable(plugin.script, 2),
               (std::vector<Entry>{objectEntry(0, -20), areaEntry(1, 0)}));
@@ -276,7 +370,7 @@ TEST(CalculateThings, NegativeKeySortsFirst) {
 TEST(CalculateThings, LeftoverEntriesOfALongerCall) {
     StartedPlugin plugin;
     Room& room = plugin.engine.room;
-    addCharacter(room, character(0, 0, 0, 100));
+    addCharacter(room, character(0, 0, 0, invisible));
     for (int32_t i = 0; i < 5; ++i) {
         addObject(room, object(1, 0, 0, 1000 + 10 * i));
     }

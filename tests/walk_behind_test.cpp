@@ -167,9 +167,11 @@ TEST(ReadWalkBehindIntoSprite, MakesTheDocumentedCallsInOrder) {
                                             "ReleaseBitmapSurface(mask)",
                                             "ReleaseBitmapSurface(sprite 2)",
                                             "ReleaseBitmapSurface(sprite 1)",
+                                            "NotifySpriteUpdated(1)",
                                         }));
     EXPECT_TRUE(room.plugin.engine.violations.empty());
     EXPECT_EQ(room.copied(), (std::vector<std::string>{"S..", "..S"}));
+    EXPECT_TRUE(room.target->textureIsCurrent()) << "the renderer still draws the old target";
 }
 
 // Rows on either side of a multiple of the copy loop's turn of 16 pixels,
@@ -286,7 +288,8 @@ TEST(ReadWalkBehindIntoSprite, ClipsToTheCommonRectangle) {
 }
 
 // An empty target: no baseline is asked, the rows are still taken and
-// given back once each.
+// given back once each, and with nothing visited the renderer is not told
+// of a change.
 TEST(ReadWalkBehindIntoSprite, EmptyTargetStillTakesAndReleasesTheRows) {
     for (const WalkBehindRoom::Size size : {WalkBehindRoom::Size{0, 4}, {6, 0}, {-2, 3}}) {
         WalkBehindRoom room(size, {6, 4}, {6, 4});
@@ -296,6 +299,7 @@ TEST(ReadWalkBehindIntoSprite, EmptyTargetStillTakesAndReleasesTheRows) {
         EXPECT_EQ(room.baselineCalls(), 0);
         EXPECT_EQ(room.plugin.engine.count(HostOperation::GetRawBitmapSurface), 3);
         EXPECT_EQ(room.plugin.engine.count(HostOperation::ReleaseBitmapSurface), 3);
+        EXPECT_EQ(room.plugin.engine.count(HostOperation::NotifySpriteUpdated), 0);
         EXPECT_TRUE(room.plugin.engine.violations.empty());
     }
 }

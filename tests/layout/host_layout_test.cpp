@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -194,36 +195,39 @@ Room workedExample() {
     room.characters = {
         {5, 0, 0, 150, 0},   // key 150
         {7, 0, 0, 20, 0},    // another room
-        {5, 100, 0, 30, 0},  // invisible
+        {5, 100, 0, 30, 0},  // stored 100 reads back as 60: listed
     };
     room.baselines = {120, 150, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int32_t a = 3; a <= 15; ++a) {
         room.expected.push_back(area(a, 0));
     }
-    room.expected.insert(room.expected.end(), {area(1, 120), object(0, 140), area(2, 150),
-                                               character(0, 150), object(2, 1090)});
+    room.expected.insert(room.expected.end(), {character(2, 30), area(1, 120), object(0, 140),
+                                               area(2, 150), character(0, 150), object(2, 1090)});
     return room;
 }
 
 // Values whose high bytes decide the answer, so that a field read at the
 // wrong offset or width gives another list: baselines above 255 or
-// negative, y beyond 16 bits or negative, a transparency and a room that
-// differ only above their low 16 bits, flag bits next to the ones that
-// count. The player is character 2; no two keys are equal.
+// negative, y beyond 16 bits or negative, transparencies whose low byte
+// alone would be 255 (invisible) or whose low half alone would be seen, a
+// room that differs only above its low 16 bits, flag bits next to the ones
+// that count. The player is character 2; no two keys are equal.
 Room fieldWidths() {
     Room room{"field widths", {}, {}, 2, {}, {}};
     room.objects = {
         {1, 0, 0x0102, 40, 0},    // baseline 258
         {1, 0, -3, 70000, 0},     // baseline not above 0: y
-        {1, 0x10000, 0, 500, 0},  // transparent 65536: not listed
-        {2, 99, 0, -70000, 3},    // -70000 + 1000
+        {1, -65533, 0, 500, 0},   // transparent 0xFFFF0003, negative: not listed
+        {2, 99, 0, -70000, 3},    // merged, seen: -70000 + 1000
         {1, 0, 0, 300, 0xFD},     // every flag bit but 2: no bonus
+        {1, 0x100FF, 0, 510, 0},  // transparent 65791, low byte 255: listed
     };
     room.characters = {
         {5, 0, 0, 600, 0},                          // room 5, player in 0x10005
-        {0x10005, 0x100, 0, 700, 0},                // transparency 256: not listed
+        {0x10005, 0x1FF, 0, 700, 0},                // transparency 511, low byte 255: listed
         {0x10005, 0, 0, 0x12345, 0x80},             // 74565 + 1000
         {0x10005, 99, 0x0203, 10, ~int32_t{0x80}},  // baseline 515, no bonus
+        {0x10005, -254, 0, 720, 0},                 // 0xFF02, negative: not listed
     };
     for (int32_t a = 1; a <= 14; ++a) {
         room.baselines.push_back(10 * a + 1);
@@ -233,8 +237,52 @@ Room fieldWidths() {
     for (int32_t a = 1; a <= 14; ++a) {
         room.expected.push_back(area(a, 10 * a + 1));
     }
-    room.expected.insert(room.expected.end(), {object(0, 258), object(4, 300), character(3, 515),
-                                               object(1, 70000), character(2, 75565)});
+    room.expected.insert(room.expected.end(),
+                         {object(0, 258), object(4, 300), object(5, 510), character(3, 515),
+                          character(1, 700), object(1, 70000), character(2, 75565)});
+    return room;
+}
+
+// Transparency as the engine stores it: a script's 0 to 100 through the
+// engine's setter, and stored values the setter never makes. A thing is
+// listed while its Transparency reads back below 100: 0 and 1 to 98 are
+// (1 is stored as 247, 60 as 100), 99 (stored 2) and 100 (stored 255) are
+// not; stored 1 reads back as 100, 256 as -2 and -1 as 100. Objects have
+// keys 10 to 100, characters 11 to 101; the player is character 0.
+Room engineTransparencies() {
+    Room room{"engine transparencies", {}, {}, 0, {}, {}};
+    const struct {
+        int32_t stored;
+        bool listed;
+    } values[] = {
+        {engineTransparency(0), true},
+        {engineTransparency(1), true},
+        {engineTransparency(50), true},
+        {engineTransparency(60), true},
+        {engineTransparency(61), true},
+        {engineTransparency(99), false},
+        {engineTransparency(100), false},
+        {1, false},
+        {256, true},
+        {-1, false},
+    };
+    room.characters.push_back({5, 0, 0, 1, 0});
+    room.expected.push_back(character(0, 1));
+    int32_t key = 10;
+    for (const auto& value : values) {
+        room.objects.push_back({1, value.stored, 0, key, 0});
+        room.characters.push_back({5, static_cast<int16_t>(value.stored), 0, key + 1, 0});
+        if (value.listed) {
+            room.expected.push_back(object(static_cast<int32_t>(room.objects.size()) - 1, key));
+            room.expected.push_back(
+                character(static_cast<int32_t>(room.characters.size()) - 1, key + 1));
+        }
+        key += 10;
+    }
+    for (int32_t a = 1; a <= 15; ++a) {
+        room.baselines.push_back(1000 + a);
+        room.expected.push_back(area(a, 1000 + a));
+    }
     return room;
 }
 
@@ -321,7 +369,8 @@ TEST_P(CalculateThingsOverRecords, ListsTheRoomInKeyOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rooms, CalculateThingsOverRecords,
-    ::testing::Combine(::testing::Values(workedExample(), fieldWidths(), sixteenBitBaselines()),
+    ::testing::Combine(::testing::Values(workedExample(), fieldWidths(), sixteenBitBaselines(),
+                                         engineTransparencies()),
                        ::testing::Values(0x2545F491u, 0xDEADBEEFu, 0x00000001u)));
 
 // ---------------------------------------------------------------------------
@@ -360,10 +409,10 @@ TEST_P(DrawBoxBlurOnHostSprite, BlursInPlaceThroughTheSpritesRows) {
     script.DrawBoxBlur(7, c.radius);
 
     ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
-    EXPECT_EQ(engine.log.calls(),
-              (std::vector<std::string>{"GetSpriteGraphic(7)", "GetRawBitmapSurface(sprite 7)",
-                                        "GetBitmapDimensions(sprite 7)",
-                                        "ReleaseBitmapSurface(sprite 7)"}));
+    EXPECT_EQ(engine.log.calls(), (std::vector<std::string>{
+                                      "GetSpriteGraphic(7)", "GetRawBitmapSurface(sprite 7)",
+                                      "GetBitmapDimensions(sprite 7)",
+                                      "ReleaseBitmapSurface(sprite 7)", "NotifySpriteUpdated(7)"}));
     std::vector<uint32_t> blurred;
     for (int32_t y = 0; y < c.height; ++y) {
         for (int32_t x = 0; x < c.width; ++x) {
@@ -459,6 +508,9 @@ TEST_P(ReadWalkBehindOnHostBitmaps, CopiesWholeWordsOfTheMatchingAreas) {
         }
     }
     EXPECT_EQ(roomMaskCalls, 1);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "ReleaseBitmapSurface(sprite 11)");
+    EXPECT_EQ(calls.back(), "NotifySpriteUpdated(11)") << "announced whatever was copied";
     EXPECT_TRUE(engine.allSurfacesReleased());
     EXPECT_TRUE(target.guardsIntact() && source.guardsIntact() && mask.guardsIntact());
 }
@@ -468,6 +520,82 @@ INSTANTIATE_TEST_SUITE_P(Baselines, ReadWalkBehindOnHostBitmaps,
                                            WalkBehindCase{100 + 0x10000, {"..S.", "....", "S..."}},
                                            WalkBehindCase{200, {"....", "..S.", "...S"}},
                                            WalkBehindCase{0, {"....", "....", "...."}}));
+
+// ---------------------------------------------------------------------------
+// Sprite changes announced to the renderer
+
+struct AnnounceCase {
+    const char* name;
+    int32_t version;
+    int32_t width, height;  // of the sprites and the mask
+    bool announced;
+};
+
+void PrintTo(const AnnounceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SpriteChangeAnnounced : public ::testing::TestWithParam<AnnounceCase> {};
+
+// Each of the two sprite functions announces the sprite it wrote once,
+// after its last release, on an interface that has the operation and when
+// there were pixels to visit; an older table has no such slot.
+TEST_P(SpriteChangeAnnounced, OnceAfterTheLastReleaseFromVersion15) {
+    const AnnounceCase& c = GetParam();
+    RawPlugin plugin;
+    RawEngine engine(c.version, 77);
+    engine.addSprite(3, c.width, c.height);
+    engine.addSprite(4, c.width, c.height);
+    engine.setWalkBehindMask(c.width, c.height);
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+
+    const struct {
+        const char* function;
+        std::function<void()> call;
+        const char* lastRelease;
+        const char* notice;
+    } calls[] = {
+        {"DrawBoxBlur", [&] { script.DrawBoxBlur(3, 2); }, "ReleaseBitmapSurface(sprite 3)",
+         "NotifySpriteUpdated(3)"},
+        {"ReadWalkBehindIntoSprite", [&] { script.ReadWalkBehindIntoSprite(4, 3, 0); },
+         "ReleaseBitmapSurface(sprite 4)", "NotifySpriteUpdated(4)"},
+    };
+    for (const auto& call : calls) {
+        engine.log.clearCalls();
+        call.call();
+        ASSERT_EQ(engine.log.violations, std::vector<std::string>{}) << call.function;
+        std::vector<std::string> log = engine.log.calls();
+        ASSERT_FALSE(log.empty()) << call.function;
+        int notices = 0;
+        for (const std::string& entry : log) {
+            notices += entry.rfind("NotifySpriteUpdated(", 0) == 0 ? 1 : 0;
+        }
+        if (c.announced) {
+            EXPECT_EQ(notices, 1) << call.function;
+            EXPECT_EQ(log.back(), call.notice) << call.function;
+            log.pop_back();
+        } else {
+            EXPECT_EQ(notices, 0) << call.function;
+        }
+        EXPECT_EQ(log.back(), call.lastRelease) << call.function;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, SpriteChangeAnnounced,
+                         ::testing::Values(AnnounceCase{"version 13", 13, 4, 3, false},
+                                           AnnounceCase{"version 14", 14, 4, 3, false},
+                                           AnnounceCase{"version 15", 15, 4, 3, true},
+                                           AnnounceCase{"version 30", 30, 4, 3, true},
+                                           AnnounceCase{"no columns", 30, 0, 3, false},
+                                           AnnounceCase{"no rows", 30, 4, 0, false}),
+                         [](const ::testing::TestParamInfo<AnnounceCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& letter : name) {
+                                 letter = letter == ' ' ? '_' : letter;
+                             }
+                             return name;
+                         });
 
 // ---------------------------------------------------------------------------
 // The editor side

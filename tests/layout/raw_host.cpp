@@ -86,11 +86,39 @@ constexpr Slot engineSlots[] = {
     {40, 37, "GetRoomMask", 1, true},
     {41, 38, "GetViewFrame", 3, false},
     {42, 39, "GetWalkbehindBaseline", 1, true},
+    {43, 40, "GetScriptFunctionAddress", 1, false},
+    // The parameters of the operations from here to NotifySpriteUpdated are
+    // not part of what the plugin relies on; their traps pop none, so a
+    // plugin that calls one is reported and may then lose its stack.
+    {44, 41, "GetBitmapTransparentColor", 0, false},
+    {45, 42, "GetAreaScaling", 0, false},
+    {46, 43, "IsGamePaused", 0, false},
+    {47, 44, "GetRawPixelColor", 0, false},
+    {48, 45, "GetSpriteWidth", 0, false},
+    {49, 46, "GetSpriteHeight", 0, false},
+    {50, 47, "GetTextExtent", 0, false},
+    {51, 48, "PrintDebugConsole", 0, false},
+    {52, 49, "PlaySoundChannel", 0, false},
+    {53, 50, "IsChannelPlaying", 0, false},
+    {54, 51, "MarkRegionDirty", 0, false},
+    {55, 52, "GetMouseCursor", 0, false},
+    {56, 53, "GetRawColorComponents", 0, false},
+    {57, 54, "MakeRawColorPixel", 0, false},
+    {58, 55, "GetFontType", 0, false},
+    {59, 56, "CreateDynamicSprite", 0, false},
+    {60, 57, "DeleteDynamicSprite", 0, false},
+    {61, 58, "IsSpriteAlphaBlended", 0, false},
+    {62, 59, "UnrequestEventHook", 0, false},
+    {63, 60, "BlitSpriteTranslucent", 0, false},
+    {64, 61, "BlitSpriteRotated", 0, false},
+    {65, absent, "GetDirectSound", 0, false},
+    {66, 62, "DisableSound", 0, false},
+    {67, 63, "CanRunScriptFunctionNow", 0, false},
+    {68, 64, "CallGameScriptFunction", 0, false},
+    {69, 65, "NotifySpriteUpdated", 1, true},
     // The host's table goes on; the plugin needs none of the later slots.
-    {43, 40, "(after GetWalkbehindBaseline)", 0, false},
-    {44, 41, "(after GetWalkbehindBaseline)", 0, false},
-    {45, 42, "(after GetWalkbehindBaseline)", 0, false},
-    {46, 43, "(after GetWalkbehindBaseline)", 0, false},
+    {70, 66, "(after NotifySpriteUpdated)", 0, false},
+    {71, 67, "(after NotifySpriteUpdated)", 0, false},
 };
 
 // The editor's slots are the same on every platform.
@@ -249,6 +277,13 @@ std::vector<void*> buildTable(const Slot* rows, size_t rowCount, const std::vect
 }
 
 }  // namespace
+
+int32_t engineTransparency(int32_t percent) {
+    if (percent == 0) {
+        return 0;
+    }
+    return percent == 100 ? 255 : (100 - percent) * 25 / 10;
+}
 
 // ---------------------------------------------------------------------------
 // HostLog and RawBitmap
@@ -481,6 +516,28 @@ struct EngineOperations {
         return mask == walkBehindMask ? engine->walkBehindMask.get() : nullptr;
     }
 
+    // Interface version 15 and later only; the renderer takes the sprite's
+    // pixels again, so they must be released by then.
+    static void HOST_CALL notifySpriteUpdated(void* self, int32_t number) {
+        RawEngine* engine = on(self, "NotifySpriteUpdated");
+        if (engine == nullptr) {
+            return;
+        }
+        engine->log.record("NotifySpriteUpdated", std::to_string(number));
+        if (engine->interfaceVersion < 15) {
+            engine->log.violation("NotifySpriteUpdated on an engine of interface version " +
+                                  std::to_string(engine->interfaceVersion));
+        }
+        const auto found = engine->sprites.find(number);
+        if (found == engine->sprites.end()) {
+            engine->log.violation("NotifySpriteUpdated(" + std::to_string(number) +
+                                  ") of no sprite");
+        } else if (found->second->lockedSurfaces != 0) {
+            engine->log.violation("NotifySpriteUpdated(" + std::to_string(number) +
+                                  ") before its rows were released");
+        }
+    }
+
     static int32_t HOST_CALL getWalkbehindBaseline(void* self, int32_t area) {
         RawEngine* engine = on(self, "GetWalkbehindBaseline");
         if (engine == nullptr) {
@@ -491,7 +548,7 @@ struct EngineOperations {
     }
 };
 
-RawEngine::RawEngine(int32_t version, int32_t pluginId) {
+RawEngine::RawEngine(int32_t version, int32_t pluginId) : interfaceVersion(version) {
     if (activeEngine != nullptr) {
         throw std::logic_error("one raw engine at a time");
     }
@@ -510,6 +567,7 @@ RawEngine::RawEngine(int32_t version, int32_t pluginId) {
         {"GetSpriteGraphic", address(&EngineOperations::getSpriteGraphic)},
         {"GetRoomMask", address(&EngineOperations::getRoomMask)},
         {"GetWalkbehindBaseline", address(&EngineOperations::getWalkbehindBaseline)},
+        {"NotifySpriteUpdated", address(&EngineOperations::notifySpriteUpdated)},
     };
     constexpr size_t rows = sizeof engineSlots / sizeof engineSlots[0];
     table = buildTable(engineSlots, rows, trapsFor<engineSlots>(std::make_index_sequence<rows>{}),

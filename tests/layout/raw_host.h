@@ -73,8 +73,12 @@ private:
     std::vector<unsigned char*> rowPointers;
 };
 
+// What the engine stores in a record for a script's Transparency of 0 to
+// 100: 0 opaque, 255 invisible, else the alpha (100 - T) * 25 / 10.
+int32_t engineTransparency(int32_t percent);
+
 // The fields of a room object that the plugin reads; the rest of the
-// 48-byte record is noise.
+// 48-byte record is noise. Transparencies are stored values.
 struct ObjectFields {
     uint8_t on;
     int32_t transparent;
@@ -129,6 +133,7 @@ public:
     uint32_t recordNoise = 0x2545F491u;
     int32_t playerCharacter = 0;
     int32_t walkBehindBaselines[16] = {};  // by area; area 0 is no area
+    const int32_t interfaceVersion;
     HostLog log;
 
 private:
