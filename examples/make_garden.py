@@ -99,8 +99,9 @@ save_rgba("lantern.png", lantern)
 # The scene: a tree trunk (area 1, baseline 118) and a hedge (area 2,
 # baseline 112); a bucket drawn by its Y, a lantern that ignores walk-behinds
 # and a hidden bucket; a cat with its own baseline 105 behind the hedge, a
-# character in another room; and the player walking from in front of the
-# trunk to behind it. Areas 3 to 15 are not drawn and keep baseline 0.
+# character in another room, a ghost at Transparency 50 in front of the
+# hedge; and the player walking from in front of the trunk to behind it.
+# Areas 3 to 15 are not drawn and keep baseline 0.
 SCENE = {
     "room": 4,
     "background": "background.png",
@@ -116,6 +117,7 @@ SCENE = {
         {"X": 100, "Y": 138, "Image": 1},
         {"X": 170, "Y": 120, "Image": 2, "Baseline": 105},
         {"X": 30, "Y": 130, "Image": 1, "Room": 5},
+        {"X": 215, "Y": 134, "Image": 1, "Transparency": 50},
     ],
     "player": 0,
     "walk": [{"X": 100, "Y": 138}, {"X": 85, "Y": 131}, {"X": 70, "Y": 124},

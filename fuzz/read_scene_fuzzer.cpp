@@ -10,8 +10,10 @@
 //   - readSceneFile on scene.json: it either refuses the scene with a
 //     PreviewError or returns a scene that holds what the reader promises
 //     (a background of 1 to 4096 pixels a side, a mask of its size holding
-//     areas 0 to 15, things whose sprites exist, at most 64 steps and 113
-//     listed things); any other exception escapes and fails the run;
+//     areas 0 to 15, things whose sprites exist, Transparency held as the
+//     engine stores it, every character shown but perhaps the player, at
+//     most 64 steps and 113 things listed by the plugin's rule); any other
+//     exception escapes and fails the run;
 //   - readSpritePng and readMaskPng on each picture: a refusal is a
 //     PreviewError, and a sprite has the size stb reports for the file;
 //   - a palette mask the preview accepts holds exactly one palette, and
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/transparency.h"
 #include "tools/preview/picture_file.h"
 #include "tools/preview/preview_error.h"
 #include "tools/preview/scene_file.h"
@@ -154,6 +157,17 @@ void checkPicture(const std::filesystem::path& path, const std::vector<uint8_t>&
     }
 }
 
+// Whether the engine's setter gives `stored` for some Transparency of 0 to
+// 100, as it does for every value a scene may give.
+bool storedBySetter(int32_t stored) {
+    for (int32_t percent = 0; percent <= 100; ++percent) {
+        if (storedTransparency(percent) == stored) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void checkScene(const Scene& scene) {
     const Room& room = scene.room;
     const AGSBitmap& background = *room.sprites.at(backgroundSprite);
@@ -173,16 +187,28 @@ void checkScene(const Scene& scene) {
     int64_t listed = 0;
     for (const RoomObject& object : room.objects) {
         check(room.sprites.count(object.sprite) == 1, "an object's Image names no sprite");
-        listed += object.record.on != 0 && object.record.transparent < 100 ? 1 : 0;
+        check(storedBySetter(object.record.transparent),
+              "an object's Transparency is not one the engine stores");
+        check(object.record.on == 0 || object.record.on == 1, "an object's on is not 0 or 1");
+        listed +=
+            object.record.on != 0 && readTransparency(object.record.transparent) < 100 ? 1 : 0;
     }
     check(!room.characters.empty() && room.player >= 0 &&
               static_cast<size_t>(room.player) < room.characters.size(),
           "a scene without its player was accepted");
     const int32_t playerRoom = room.characters[static_cast<size_t>(room.player)].record.room;
-    for (const RoomCharacter& character : room.characters) {
+    for (size_t number = 0; number < room.characters.size(); ++number) {
+        const RoomCharacter& character = room.characters[number];
         check(room.sprites.count(character.sprite) == 1, "a character's Image names no sprite");
-        listed +=
-            character.record.room == playerRoom && character.record.transparency < 100 ? 1 : 0;
+        check(storedBySetter(character.record.transparency),
+              "a character's Transparency is not one the engine stores");
+        check(character.record.on == 1 ||
+                  (character.record.on == 0 && number == static_cast<size_t>(room.player)),
+              "a character other than the player is hidden, or its on is not 0 or 1");
+        listed += character.record.room == playerRoom &&
+                          readTransparency(character.record.transparency) < 100
+                      ? 1
+                      : 0;
     }
     check(listed <= listedThingCapacity, "more listed things than the list holds were accepted");
     check(scene.walk.size() <= static_cast<size_t>(longestWalk), "too long a walk was accepted");

@@ -30,7 +30,14 @@ uint32_t blendPixel(uint32_t destination, uint32_t source) {
     return result;
 }
 
-void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int64_t left, int64_t top) {
+uint32_t withTransparency(uint32_t source, int64_t transparency) {
+    const auto opacity = static_cast<uint32_t>(100 - std::clamp<int64_t>(transparency, 0, 100));
+    const uint32_t alpha = ((source >> 24) * opacity + 50) / 100;
+    return (source & 0x00FFFFFFu) | alpha << 24;
+}
+
+void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int64_t left, int64_t top,
+                int64_t transparency) {
     if (source.colourDepth != 32 || frame.colourDepth != 32) {
         return;
     }
@@ -42,10 +49,11 @@ void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int64_t left, int64_t
         for (int64_t x = firstX; x < endX; ++x) {
             const auto frameX = static_cast<int32_t>(x + left);
             const auto frameY = static_cast<int32_t>(y + top);
-            frame.setPixel(
-                frameX, frameY,
-                blendPixel(frame.pixel(frameX, frameY),
-                           source.pixel(static_cast<int32_t>(x), static_cast<int32_t>(y))));
+            frame.setPixel(frameX, frameY,
+                           blendPixel(frame.pixel(frameX, frameY),
+                                      withTransparency(source.pixel(static_cast<int32_t>(x),
+                                                                    static_cast<int32_t>(y)),
+                                                       transparency)));
         }
     }
 }

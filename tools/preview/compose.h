@@ -7,6 +7,9 @@
 //   a = 255      replaces D by S;
 //   otherwise    each colour channel becomes (S * a + D * (255 - a) + 127) / 255
 //                in integers, so every build gives the same bytes.
+// Drawn with a Transparency T from 0 (opaque) to 100 (unseen), as a script's
+// DrawingSurface.DrawImage takes it, the pixel's alpha a first becomes
+// (a * (100 - T) + 50) / 100, so T 50 draws an opaque pixel at alpha 128.
 // Frame pixels are always opaque (alpha 255).
 #ifndef VARNATHE_PREVIEW_COMPOSE_H
 #define VARNATHE_PREVIEW_COMPOSE_H
@@ -30,10 +33,15 @@ struct Picture {
 // The frame pixel that results from drawing `source` onto `destination`.
 uint32_t blendPixel(uint32_t destination, uint32_t source);
 
-// Draws `source` with its top-left corner at (left, top) of `frame`; the
-// parts outside the frame are cut off. A source whose depth is not 32 bits
-// draws nothing.
-void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int64_t left, int64_t top);
+// `source` with its alpha lowered for drawing at `transparency`; a value
+// outside 0 to 100 counts as the nearer end.
+uint32_t withTransparency(uint32_t source, int64_t transparency);
+
+// Draws `source` with its top-left corner at (left, top) of `frame`, at
+// `transparency`; the parts outside the frame are cut off. A source whose
+// depth is not 32 bits draws nothing.
+void drawBitmap(AGSBitmap& frame, const AGSBitmap& source, int64_t left, int64_t top,
+                int64_t transparency = 0);
 
 // Where the engine puts a thing's sprite: an object's bottom-left corner at
 // (x, y), a character's bottom centre (x - width / 2, rounded down) at (x, y).

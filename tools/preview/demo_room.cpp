@@ -1,5 +1,6 @@
 #include "tools/preview/demo_room.h"
 
+#include "standin/transparency.h"
 #include "tools/preview/compose.h"
 
 namespace {
@@ -114,6 +115,7 @@ RoomCharacter character(int32_t x, int32_t y, int32_t sprite, int32_t room) {
     thing.sprite = sprite;
     thing.record.y = y;
     thing.record.room = room;
+    thing.record.on = 1;
     return thing;
 }
 
@@ -151,24 +153,30 @@ Scene demoScene() {
     paintFigure(room.addSprite(playerSprite, 20, 40), colour(200, 40, 40));
     paintFigure(room.addSprite(guardSprite, 20, 40), colour(40, 150, 60));
 
-    room.objects.resize(6);
+    room.objects.resize(7);
     room.objects[demoHiddenObject] = object(20, 170, redBoxSprite);
     room.objects[demoHiddenObject].record.on = 0;
     room.objects[demoInvisibleObject] = object(110, 172, greenBoxSprite);
-    room.objects[demoInvisibleObject].record.transparent = 100;
+    room.objects[demoInvisibleObject].record.transparent = storedTransparency(100);
     room.objects[demoLampObject] = object(232, 100, lampSprite);
     room.objects[demoLampObject].record.flags = 2;
     room.objects[demoCrateObject] = object(150, 128, crateSprite);
     room.objects[demoCrateObject].record.baseline = 100;
     room.objects[demoBallObject] = object(280, 176, ballSprite);
     room.objects[demoGlassObject] = object(112, 150, glassSprite);
+    room.objects[demoMergedObject] = object(270, 126, greenBoxSprite);
+    room.objects[demoMergedObject].record.on = 2;
 
-    room.characters.resize(4);
+    room.characters.resize(6);
     room.characters[demoPlayer] = character(36, 180, playerSprite, demoRoomNumber);
     room.characters[demoGuard] = character(190, 172, guardSprite, demoRoomNumber);
     room.characters[demoVisitor] = character(150, 170, guardSprite, demoRoomNumber + 1);
     room.characters[demoGhost] = character(300, 170, playerSprite, demoRoomNumber);
-    room.characters[demoGhost].record.transparency = 100;
+    room.characters[demoGhost].record.transparency = storedTransparency(100);
+    room.characters[demoHiddenCharacter] = character(20, 110, guardSprite, demoRoomNumber);
+    room.characters[demoHiddenCharacter].record.on = 0;
+    room.characters[demoFadedCharacter] = character(244, 158, guardSprite, demoRoomNumber);
+    room.characters[demoFadedCharacter].record.transparency = storedTransparency(50);
     room.player = demoPlayer;
 
     for (int32_t step = 0; step < 8; ++step) {

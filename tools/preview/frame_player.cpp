@@ -1,9 +1,11 @@
 #include "tools/preview/frame_player.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "standin/transparency.h"
 #include "tools/preview/preview_error.h"
 
 namespace {
@@ -25,6 +27,17 @@ const AGSBitmap* spriteOf(const Room& room, int32_t number) {
     const auto found = room.sprites.find(number);
     return found == room.sprites.end() ? nullptr : found->second.get();
 }
+
+// Why the script's road leaves a listed thing undrawn, or null: it draws an
+// object only while Visible, which a script reads true only for `on` 1, and
+// a character unless its `on` is 0.
+const char* objectNotDrawnBecause(const AGSObject& record) {
+    return record.on == 1 ? nullptr : record.on == 2 ? "merged into the background" : "not Visible";
+}
+
+const char* characterNotDrawnBecause(const AGSCharacter& record) {
+    return record.on == 0 ? "hidden" : nullptr;
+}
 }  // namespace
 
 const char* kindName(ThingKind kind) {
@@ -39,12 +52,11 @@ const char* kindName(ThingKind kind) {
     return "?";
 }
 
-FramePlayer::FramePlayer(const PluginChoice& plugin, Scene scene)
-    : walk(std::move(scene.walk)), frameBlur(scene.frameBlur) {
+FramePlayer::FramePlayer(const PluginChoice& plugin, Scene scene, int32_t engineVersion)
+    : engine(engineVersion), walk(std::move(scene.walk)), frameBlur(scene.frameBlur) {
     engine.room = std::move(scene.room);
     AGSBitmap* background = engine.room.sprites.at(backgroundSprite).get();
     makeOpaque(*background);
-    engine.room.addSprite(layerSprite, background->width, background->height);
     engine.room.addSprite(frameSprite, background->width, background->height);
     engine.recordCalls = false;
 
@@ -95,21 +107,27 @@ PlayedFrame FramePlayer::play(int32_t frame) {
         const int32_t area = script.Walkindex(i);
         const int32_t key = script.Baseindex(i);
         if (object != -1) {
-            played.order.push_back({ThingKind::object, object, key});
+            const AGSObject& record = room.objects.at(static_cast<size_t>(object)).record;
+            played.order.push_back({ThingKind::object, object, key, objectNotDrawnBecause(record),
+                                    readTransparency(record.transparent)});
         } else if (character != -1) {
-            played.order.push_back({ThingKind::character, character, key});
+            const AGSCharacter& record = room.characters.at(static_cast<size_t>(character)).record;
+            played.order.push_back({ThingKind::character, character, key,
+                                    characterNotDrawnBecause(record),
+                                    readTransparency(record.transparency)});
         } else {
             played.order.push_back({ThingKind::walkBehind, area, key});
         }
     }
+    updateWalkBehindPictures(played.order);
 
     AGSBitmap& target = *room.sprites.at(frameSprite);
     fill(target, opaque);
     drawBitmap(target, *room.sprites.at(backgroundSprite), 0, 0);
-    // One ReadWalkBehindIntoSprite call copies every area of its baseline,
-    // and the list is sorted by key, so a walk-behind entry whose baseline
-    // is the last one drawn this frame has nothing left to draw. Any
-    // integer is a baseline, so "none drawn yet" cannot be a value of it.
+    // The picture of a baseline holds every area of it, and the list is
+    // sorted by key, so a walk-behind entry whose baseline is the last one
+    // drawn this frame has nothing left to draw. Any integer is a baseline,
+    // so "none drawn yet" cannot be a value of it.
     std::optional<int32_t> drawnBaseline;
     for (const DrawOrderEntry& entry : played.order) {
         if (entry.kind == ThingKind::walkBehind) {
@@ -120,22 +138,59 @@ PlayedFrame FramePlayer::play(int32_t frame) {
         }
         drawEntry(entry, target);
     }
-    played.picture = pictureOf(target);
+    // What the script's DrawingSurface.Release does: the renderer takes the
+    // frame's new pixels.
+    target.upload();
+    played.picture = pictureOf(target.asShown());
     if (frameBlur && frameBlur->frame == frame) {
         script.DrawBoxBlur(frameSprite, frameBlur->radius);
-        played.blurred = pictureOf(target);
+        played.blurred = pictureOf(target.asShown());
     }
     return played;
 }
 
+void FramePlayer::updateWalkBehindPictures(const std::vector<DrawOrderEntry>& order) {
+    std::array<int32_t, 16> baselines{};
+    for (const DrawOrderEntry& entry : order) {
+        if (entry.kind == ThingKind::walkBehind && entry.number >= 1 && entry.number <= 15) {
+            baselines[static_cast<size_t>(entry.number)] = entry.key;
+        }
+    }
+    if (picturesMadeFor == baselines) {
+        return;
+    }
+    Room& room = engine.room;
+    for (size_t picture = 0; picture < pictureBaselines.size(); ++picture) {
+        room.sprites.erase(firstWalkBehindPictureSprite + static_cast<int32_t>(picture));
+    }
+    pictureBaselines.clear();
+    const AGSBitmap& background = *room.sprites.at(backgroundSprite);
+    for (const DrawOrderEntry& entry : order) {
+        if (entry.kind != ThingKind::walkBehind ||
+            std::find(pictureBaselines.begin(), pictureBaselines.end(), entry.key) !=
+                pictureBaselines.end()) {
+            continue;
+        }
+        const int32_t sprite =
+            firstWalkBehindPictureSprite + static_cast<int32_t>(pictureBaselines.size());
+        room.addSprite(sprite, background.width, background.height);
+        script.ReadWalkBehindIntoSprite(sprite, backgroundSprite, entry.key);
+        pictureBaselines.push_back(entry.key);
+    }
+    picturesMadeFor = baselines;
+}
+
 void FramePlayer::drawEntry(const DrawOrderEntry& entry, AGSBitmap& target) {
     Room& room = engine.room;
+    if (entry.notDrawnBecause != nullptr) {
+        return;
+    }
     switch (entry.kind) {
         case ThingKind::object: {
             const RoomObject& object = room.objects.at(static_cast<size_t>(entry.number));
             if (const AGSBitmap* sprite = spriteOf(room, object.sprite)) {
                 const Placement at = objectPlacement(object.x, object.record.y, *sprite);
-                drawBitmap(target, *sprite, at.left, at.top);
+                drawBitmap(target, *sprite, at.left, at.top, entry.transparency);
             }
             break;
         }
@@ -143,15 +198,18 @@ void FramePlayer::drawEntry(const DrawOrderEntry& entry, AGSBitmap& target) {
             const RoomCharacter& character = room.characters.at(static_cast<size_t>(entry.number));
             if (const AGSBitmap* sprite = spriteOf(room, character.sprite)) {
                 const Placement at = characterPlacement(character.x, character.record.y, *sprite);
-                drawBitmap(target, *sprite, at.left, at.top);
+                drawBitmap(target, *sprite, at.left, at.top, entry.transparency);
             }
             break;
         }
         case ThingKind::walkBehind: {
-            AGSBitmap& layer = *room.sprites.at(layerSprite);
-            fill(layer, 0);
-            script.ReadWalkBehindIntoSprite(layerSprite, backgroundSprite, entry.key);
-            drawBitmap(target, layer, 0, 0);
+            const auto picture =
+                std::find(pictureBaselines.begin(), pictureBaselines.end(), entry.key);
+            if (picture != pictureBaselines.end()) {
+                const auto sprite = firstWalkBehindPictureSprite +
+                                    static_cast<int32_t>(picture - pictureBaselines.begin());
+                drawBitmap(target, *room.sprites.at(sprite), 0, 0);
+            }
             break;
         }
     }

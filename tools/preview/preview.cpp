@@ -179,7 +179,9 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     return options;
 }
 
-// The draw-order table of one frame. Unless `everyEntry`, a run of three
+// The draw-order table of one frame, an object or character that is not
+// drawn, or drawn at a Transparency above 0, with a note saying so. Unless
+// `everyEntry`, a run of three
 // or more walk-behind areas of one key that no object or character shares
 // shows its first area and then one line for the rest, e.g.
 // "    ...  (areas 5 to 15, all at baseline 0)".
@@ -188,7 +190,13 @@ void printTable(std::ostream& out, const std::vector<DrawOrderEntry>& order, boo
     const auto printEntry = [&out](size_t index, const DrawOrderEntry& entry) {
         out << "  " << std::setw(5) << index << "  " << std::left << std::setw(11)
             << kindName(entry.kind) << std::right << "  " << std::setw(6) << entry.number << "  "
-            << std::setw(10) << entry.key << "\n";
+            << std::setw(10) << entry.key;
+        if (entry.notDrawnBecause != nullptr) {
+            out << "  not drawn: " << entry.notDrawnBecause;
+        } else if (entry.transparency != 0) {
+            out << "  drawn at Transparency " << entry.transparency;
+        }
+        out << "\n";
     };
     for (size_t index = 0; index < order.size();) {
         const DrawOrderEntry& entry = order[index];

@@ -12,12 +12,13 @@
 #include "standin/room.h"
 
 // Sprite numbers 0 to highestSceneSprite belong to the scene; the preview
-// keeps the numbers above for the background, the walk-behind layer and the
-// frame it draws into.
+// keeps the numbers above for the background, the frame it draws into and
+// its walk-behind pictures, one per distinct baseline of the list, from
+// firstWalkBehindPictureSprite on.
 constexpr int32_t highestSceneSprite = 65535;
 constexpr int32_t backgroundSprite = highestSceneSprite + 1;
-constexpr int32_t layerSprite = highestSceneSprite + 2;
-constexpr int32_t frameSprite = highestSceneSprite + 3;
+constexpr int32_t frameSprite = highestSceneSprite + 2;
+constexpr int32_t firstWalkBehindPictureSprite = highestSceneSprite + 3;
 
 // The most frames a walk may have, and the most pixels all frames of a run
 // may hold together: the preview keeps every frame until the contact sheet

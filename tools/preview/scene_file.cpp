@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "standin/transparency.h"
 #include "tools/preview/picture_file.h"
 #include "tools/preview/preview_error.h"
 
@@ -49,7 +50,7 @@ struct FieldSet {
 const FieldSet sceneFields = {
     "a scene",
     {"room", "background", "walkBehindMask", "walkBehindBaselines", "sprites", "objects",
-     "characters", "player", "walk", "blurSprite", "blurFrame"},
+     "characters", "player", "ShowPlayerCharacter", "walk", "blurSprite", "blurFrame"},
     {},
 };
 
@@ -85,11 +86,11 @@ const FieldSet characterFields = {
         {"baseline", "\"baseline\" is now \"Baseline\""},
         {"flags", "\"flags\" is now \"IgnoreWalkbehinds\" (true or false; it was flags 0x80)"},
         {"Visible",
-         "characters have no \"Visible\": a character is listed when its \"Room\" is the room "
-         "shown and its \"Transparency\" is below 100"},
+         "characters have no \"Visible\": to hide the player, set the scene's "
+         "\"ShowPlayerCharacter\" to false, as the room's property of that name"},
         {"on",
-         "characters have no \"Visible\": a character is listed when its \"Room\" is the room "
-         "shown and its \"Transparency\" is below 100"},
+         "characters have no \"on\": to hide the player, set the scene's "
+         "\"ShowPlayerCharacter\" to false, as the room's property of that name"},
     },
 };
 
@@ -549,7 +550,7 @@ void SceneReader::readObjects(const Json& scene, Room& room) const {
         object.sprite = imageField(value, "Image", field, room);
         object.record.on = booleanField(value, "Visible", field, true) ? 1 : 0;
         object.record.transparent =
-            integerField(value, "Transparency", field, 0, mostTransparent, 0);
+            storedTransparency(integerField(value, "Transparency", field, 0, mostTransparent, 0));
         object.record.baseline = static_cast<int16_t>(
             integerField(value, "Baseline", field, int16Lowest, int16Highest, 0));
         object.record.flags =
@@ -576,8 +577,9 @@ void SceneReader::readCharacters(const Json& scene, Room& room, int32_t roomNumb
         character.sprite = imageField(value, "Image", field, room);
         character.record.room =
             integerField(value, "Room", field, int32Lowest, int32Highest, roomNumber);
-        character.record.transparency =
-            static_cast<int16_t>(integerField(value, "Transparency", field, 0, mostTransparent, 0));
+        character.record.transparency = static_cast<int16_t>(
+            storedTransparency(integerField(value, "Transparency", field, 0, mostTransparent, 0)));
+        character.record.on = 1;
         character.record.baseline = static_cast<int16_t>(
             integerField(value, "Baseline", field, int16Lowest, int16Highest, 0));
         character.record.flags = booleanField(value, "IgnoreWalkbehinds", field, false)
@@ -590,7 +592,11 @@ void SceneReader::readCharacters(const Json& scene, Room& room, int32_t roomNumb
     }
     room.player =
         integerField(scene, "player", "", 0, static_cast<int64_t>(room.characters.size()) - 1, 0);
-    const int32_t playerRoom = room.characters[static_cast<size_t>(room.player)].record.room;
+    // The room's "show player character" setting: when it is off, the
+    // engine hides the player there (`on` 0).
+    AGSCharacter& player = room.characters[static_cast<size_t>(room.player)].record;
+    player.on = booleanField(scene, "ShowPlayerCharacter", "", true) ? 1 : 0;
+    const int32_t playerRoom = player.room;
     if (playerRoom != roomNumber) {
         fail(element("characters", static_cast<size_t>(room.player)) + ".Room",
              "the player must be in the room shown, " + std::to_string(roomNumber) + ", not " +
@@ -598,17 +604,22 @@ void SceneReader::readCharacters(const Json& scene, Room& room, int32_t roomNumb
     }
 }
 
+// Counts the things the plugin lists: every object whose `on` is not 0 and
+// every character in the player's room, each while its Transparency, as a
+// script reads it back from the record, is below 100 (so not at 99, which
+// the engine stores as 2 and reads back as 100).
 void SceneReader::checkListedCount(const Room& room) const {
     const int32_t playerRoom = room.characters[static_cast<size_t>(room.player)].record.room;
     const auto shownObjects =
         std::count_if(room.objects.begin(), room.objects.end(), [](const RoomObject& object) {
-            return object.record.on != 0 && object.record.transparent < mostTransparent;
+            return object.record.on != 0 &&
+                   readTransparency(object.record.transparent) < mostTransparent;
         });
     const auto shownCharacters =
         std::count_if(room.characters.begin(), room.characters.end(),
                       [playerRoom](const RoomCharacter& character) {
                           return character.record.room == playerRoom &&
-                                 character.record.transparency < mostTransparent;
+                                 readTransparency(character.record.transparency) < mostTransparent;
                       });
     const int64_t listed = shownObjects + shownCharacters;
     if (listed > listedThingCapacity) {

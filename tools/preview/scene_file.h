@@ -3,7 +3,11 @@
 // relative to the scene file's folder). docs/scene-format.txt describes the
 // format for game makers; objects and characters take the editor's names
 // for their properties (X, Y, Image, Visible, Transparency, Baseline,
-// IgnoreWalkbehinds, Room).
+// IgnoreWalkbehinds, Room), and the room's ShowPlayerCharacter. The records
+// hold what the engine holds: a Transparency of 0 to 100 is stored on the
+// engine's own scale (standin/transparency.h), Visible as `on` 1 or 0, and a
+// character's `on` is 1, or 0 for the player of a scene whose
+// ShowPlayerCharacter is false.
 //
 // Everything is checked before anything is played: a missing or unreadable
 // file, a picture or other binary file given as the scene, malformed JSON

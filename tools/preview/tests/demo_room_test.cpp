@@ -14,11 +14,12 @@ struct PlayedDemo {
     std::vector<WalkStep> walk;
 };
 
-PlayedDemo playDemo() {
+PlayedDemo playDemo(int32_t interfaceVersion = FramePlayer::engineInterfaceVersion) {
     PlayedDemo demo;
     Scene scene = demoScene();
     demo.walk = scene.walk;
-    FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt}, std::move(scene));
+    FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt}, std::move(scene),
+                       interfaceVersion);
     for (int32_t frame = 0; frame < player.frameCount(); ++frame) {
         demo.frames.push_back(player.play(frame));
     }
@@ -28,17 +29,22 @@ PlayedDemo playDemo() {
 using Listed = std::tuple<ThingKind, int32_t, int32_t>;
 
 // What the demo room lists when the player stands at row `playerY`, worked
-// out by hand from its design: hidden, fully transparent and other-room
-// things are missing, the lamp is not obscured (y 100 + 1000), the crate
-// has its own baseline 100, everything else is keyed by its y.
+// out by hand from its design: the object that is off, things at
+// Transparency 100 and the character in another room are missing; the
+// merged object, the hidden character and the one at Transparency 50 are
+// listed; the lamp is not obscured (y 100 + 1000), the crate has its own
+// baseline 100, everything else is keyed by its y.
 std::vector<Listed> expectedThings(int32_t playerY) {
     std::vector<Listed> things = {
         {ThingKind::object, demoLampObject, 1100},
         {ThingKind::object, demoCrateObject, 100},
         {ThingKind::object, demoBallObject, 176},
         {ThingKind::object, demoGlassObject, 150},
+        {ThingKind::object, demoMergedObject, 126},
         {ThingKind::character, demoGuard, 172},
         {ThingKind::character, demoPlayer, playerY},
+        {ThingKind::character, demoHiddenCharacter, 110},
+        {ThingKind::character, demoFadedCharacter, 158},
         {ThingKind::walkBehind, 1, demoPillarBaseline},
         {ThingKind::walkBehind, 2, demoPillarBaseline},
         {ThingKind::walkBehind, 3, demoCounterBaseline},
@@ -148,17 +154,22 @@ TEST(DemoRoom, APillarHidesThePlayerOnlyWhileThePlayerStandsBehindIt) {
     EXPECT_GT(pairsChecked, 0) << "the walk never crosses the pillar";
 }
 
-TEST(DemoRoom, ThingsThatAreNotListedAreNotDrawn) {
+// Things the list leaves out, and listed things the script's road does not
+// draw (a merged object, which the engine has drawn into the background,
+// and a hidden character), leave the background as it is.
+TEST(DemoRoom, ThingsThatAreNotListedOrNotShownAreNotDrawn) {
     struct Spot {
         const char* what;
         Point point;
     };
     // Points that only the named thing's sprite would cover.
     const Spot spots[] = {
-        {"hidden object", {22, 160}},
-        {"fully transparent object", {115, 165}},
+        {"object that is off", {22, 160}},
+        {"object at Transparency 100", {115, 165}},
         {"character in another room", {145, 160}},
-        {"fully transparent character", {305, 140}},
+        {"character at Transparency 100", {305, 140}},
+        {"merged object", {275, 115}},
+        {"hidden character", {20, 90}},
     };
     const PlayedDemo demo = playDemo();
     const Scene scene = demoScene();
@@ -169,23 +180,72 @@ TEST(DemoRoom, ThingsThatAreNotListedAreNotDrawn) {
                       background.pixel(spot.point.x, spot.point.y))
                 << spot.what << ", frame " << frame;
         }
+        for (const DrawOrderEntry& entry : demo.frames[frame].order) {
+            const bool notShown =
+                (entry.kind == ThingKind::object && entry.number == demoMergedObject) ||
+                (entry.kind == ThingKind::character && entry.number == demoHiddenCharacter);
+            EXPECT_EQ(entry.notDrawnBecause != nullptr, notShown)
+                << kindName(entry.kind) << " " << entry.number << ", frame " << frame;
+        }
     }
 }
 
-TEST(DemoRoom, TheBlurredCopyIsOpaqueAndDiffersFromTheFrame) {
+// The character at Transparency 50 stands in front of the right pillar: its
+// opaque shirt is mixed half and half (alpha 128) with the pillar.
+TEST(DemoRoom, ACharacterAtTransparency50IsDrawnHalfBlended) {
+    const Point shirt{244, 138};  // the middle of the shirt, inside the pillar
     const PlayedDemo demo = playDemo();
     const Scene scene = demoScene();
-    ASSERT_TRUE(scene.frameBlur.has_value());
+    const AGSBitmap& background = *scene.room.sprites.at(backgroundSprite);
+    const RoomCharacter& faded = scene.room.characters[demoFadedCharacter];
+    const AGSBitmap& sprite = *scene.room.sprites.at(faded.sprite);
+    const Placement at = characterPlacement(faded.x, faded.record.y, sprite);
+    const uint32_t shirtColour = sprite.pixel(static_cast<int32_t>(shirt.x - at.left),
+                                              static_cast<int32_t>(shirt.y - at.top));
+    ASSERT_EQ(shirtColour >> 24, 255u);
+    ASSERT_EQ(scene.room.walkBehindMask->byte(shirt.x, shirt.y), 2) << "not on the right pillar";
+    const uint32_t halfBlended =
+        blendPixel(background.pixel(shirt.x, shirt.y), (shirtColour & 0x00FFFFFFu) | 128u << 24);
     for (size_t frame = 0; frame < demo.frames.size(); ++frame) {
-        const PlayedFrame& played = demo.frames[frame];
-        ASSERT_EQ(played.blurred.has_value(),
-                  static_cast<int32_t>(frame) == scene.frameBlur->frame);
-        if (!played.blurred) {
-            continue;
+        EXPECT_EQ(demo.frames[frame].picture.at(shirt.x, shirt.y), halfBlended)
+            << "frame " << frame;
+        const auto entry = std::find_if(
+            demo.frames[frame].order.begin(), demo.frames[frame].order.end(),
+            [](const DrawOrderEntry& listed) {
+                return listed.kind == ThingKind::character && listed.number == demoFadedCharacter;
+            });
+        ASSERT_NE(entry, demo.frames[frame].order.end()) << "frame " << frame;
+        EXPECT_EQ(entry->transparency, 50) << "frame " << frame;
+    }
+}
+
+// The blurred frame is what the renderer shows: the frame sprite's texture.
+// On an engine with NotifySpriteUpdated (interface 15 on) the plugin
+// announces its change and the blurred picture shows; on an older one it
+// cannot, and the renderer keeps showing the frame as it was drawn.
+TEST(DemoRoom, TheBlurredFrameShowsOnlyWhenThePluginCanAnnounceIt) {
+    struct Case {
+        int32_t interfaceVersion;
+        bool blurShown;
+    };
+    const Case cases[] = {{FramePlayer::engineInterfaceVersion, true}, {15, true}, {14, false}};
+    const Scene scene = demoScene();
+    ASSERT_TRUE(scene.frameBlur.has_value());
+    for (const Case& c : cases) {
+        const PlayedDemo demo = playDemo(c.interfaceVersion);
+        for (size_t frame = 0; frame < demo.frames.size(); ++frame) {
+            const PlayedFrame& played = demo.frames[frame];
+            ASSERT_EQ(played.blurred.has_value(),
+                      static_cast<int32_t>(frame) == scene.frameBlur->frame);
+            if (!played.blurred) {
+                continue;
+            }
+            EXPECT_EQ(played.blurred->pixels != played.picture.pixels, c.blurShown)
+                << "interface " << c.interfaceVersion;
+            EXPECT_TRUE(std::all_of(played.blurred->pixels.begin(), played.blurred->pixels.end(),
+                                    [](uint32_t word) { return word >> 24 == 255; }))
+                << "interface " << c.interfaceVersion;
         }
-        EXPECT_NE(played.blurred->pixels, played.picture.pixels);
-        EXPECT_TRUE(std::all_of(played.blurred->pixels.begin(), played.blurred->pixels.end(),
-                                [](uint32_t word) { return word >> 24 == 255; }));
     }
 }
 }  // namespace

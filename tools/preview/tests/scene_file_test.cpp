@@ -275,6 +275,25 @@ const BadScene badScenes[] = {
      exitBadInput,
      "scene.json: objects, characters: 115 shown objects and characters; the draw-order list "
      "holds 113"},
+    // The plugin lists an object at Transparency 1 and one at 60 (the engine
+    // stores them as 247 and 100) and the player of a room that hides it,
+    // and the count holds them all: 113 objects, two of them faded, and the
+    // hidden player.
+    {"more listed things than the list holds, faded and hidden ones among them",
+     [](SceneFixture& f) {
+         for (int32_t i = 0; i < 112; ++i) {
+             f.scene["objects"].push_back(thing(i));
+         }
+         f.scene["objects"][1]["Transparency"] = 1;
+         f.scene["objects"][2]["Transparency"] = 60;
+         f.scene["ShowPlayerCharacter"] = false;
+     },
+     exitBadInput,
+     "scene.json: objects, characters: 114 shown objects and characters; the draw-order list "
+     "holds 113"},
+    {"ShowPlayerCharacter not true or false",
+     [](SceneFixture& f) { f.scene["ShowPlayerCharacter"] = 0; }, exitBadInput,
+     "scene.json: ShowPlayerCharacter: must be true or false, not 0"},
     {"a walk too long",
      [](SceneFixture& f) {
          for (int32_t i = 0; i < 65; ++i) {
@@ -398,8 +417,11 @@ const RenamedField renamedFields[] = {
     {"characters", "room", 2, "characters[0].room: \"room\" is now \"Room\""},
     {"characters", "y", 3, "characters[0].y: \"y\" is now \"Y\""},
     {"characters", "Visible", false,
-     "characters[0].Visible: characters have no \"Visible\": a character is listed when its "
-     "\"Room\" is the room shown and its \"Transparency\" is below 100"},
+     "characters[0].Visible: characters have no \"Visible\": to hide the player, set the "
+     "scene's \"ShowPlayerCharacter\" to false, as the room's property of that name"},
+    {"characters", "on", 0,
+     "characters[0].on: characters have no \"on\": to hide the player, set the scene's "
+     "\"ShowPlayerCharacter\" to false"},
     {"walk", "x", 1, "walk[0].x: \"x\" is now \"X\""},
 };
 
@@ -476,6 +498,68 @@ TEST(SceneFile, TheValidFixturePlays) {
     // the frame, areas.png and the list of what was written
     EXPECT_EQ(filesIn(folder.path() / "out"), 3u);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "frame-000.png"));
+}
+
+// A character's Transparency as the editor gives it, through the whole
+// program: the engine stores it on its own scale, the plugin lists the
+// character while a script reads it back below 100 (not at 99, which reads
+// back as 100), the table says the Transparency it is drawn at, and the
+// frame mixes its opaque red sprite with the blue background at that
+// Transparency (alpha (255 * (100 - T) + 50) / 100).
+TEST(SceneFile, ACharacterIsListedAndDrawnAtItsTransparency) {
+    struct Case {
+        int32_t transparency;  // as the scene gives it
+        const char* note;      // after the table's row, or null when not listed
+        uint32_t pixel;        // at (1, 2), where only its sprite lands
+    };
+    const Case cases[] = {
+        {0, "", 0xFFFF0000u},
+        {1, "  drawn at Transparency 2", 0xFFFB0203u},    // stored 247, alpha 250
+        {50, "  drawn at Transparency 50", 0xFF99334Cu},  // stored 125, alpha 128
+        {60, "  drawn at Transparency 60", 0xFF853D5Cu},  // stored 100, alpha 102
+        {61, "  drawn at Transparency 62", 0xFF813F5Fu},  // stored 97, alpha 97
+        {98, "  drawn at Transparency 98", 0xFF376496u},  // stored 5, alpha 5
+        {99, nullptr, 0xFF336699u},                       // stored 2, read back as 100
+        {100, nullptr, 0xFF336699u},                      // stored 255
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        fixture.scene["objects"] = Json::array();
+        fixture.scene["characters"][0]["X"] = 100;  // the player, out of the picture
+        fixture.scene["characters"].push_back(
+            Json{{"X", 2}, {"Y", 3}, {"Image", 1}, {"Transparency", c.transparency}});
+        const Outcome run = playFixture(fixture, folder);
+        ASSERT_EQ(run.exitCode, exitSuccess) << c.transparency << ": " << run.err;
+        const std::string row = "  character         1           3";
+        const size_t at = run.out.find(row);
+        if (c.note == nullptr) {
+            EXPECT_EQ(at, std::string::npos) << c.transparency << "\n" << run.out;
+        } else {
+            EXPECT_EQ(run.out.find(row + c.note + "\n"), at) << c.transparency << "\n" << run.out;
+            EXPECT_NE(at, std::string::npos) << c.transparency << "\n" << run.out;
+        }
+        const auto frame = readSpritePng(folder.path() / "out" / "frame-000.png", "frame", "frame");
+        EXPECT_EQ(frame->pixel(1, 2), c.pixel) << c.transparency;
+    }
+}
+
+// A room whose "show player character" is off hides the player: the plugin
+// still lists it, and the preview, as the example script, does not draw it.
+TEST(SceneFile, ShowPlayerCharacterFalseHidesThePlayerWhoStaysListed) {
+    for (const bool shown : {true, false}) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        fixture.scene["objects"] = Json::array();
+        fixture.scene["ShowPlayerCharacter"] = shown;
+        const Outcome run = playFixture(fixture, folder);
+        ASSERT_EQ(run.exitCode, exitSuccess) << shown << ": " << run.err;
+        const std::string row = std::string("  character         0           3") +
+                                (shown ? "" : "  not drawn: hidden") + "\n";
+        EXPECT_NE(run.out.find(row), std::string::npos) << shown << "\n" << run.out;
+        const auto frame = readSpritePng(folder.path() / "out" / "frame-000.png", "frame", "frame");
+        EXPECT_EQ(frame->pixel(1, 2), shown ? 0xFFFF0000u : 0xFF336699u) << shown;
+    }
 }
 
 // The fixture's sprite made fully transparent: it draws nothing until
@@ -616,6 +700,14 @@ TEST(SceneFile, TheExampleScenePlaysEveryStepOfItsWalk) {
         EXPECT_NE(run.out.find("out/" + std::string(name)), std::string::npos) << name;
     }
     EXPECT_EQ(filesIn(out), 9u);  // eight pictures and the list of what was written
+    // The ghost at Transparency 50 is listed, and drawn so, in every frame.
+    const std::string ghost = "  character         3         134  drawn at Transparency 50\n";
+    size_t listed = 0;
+    for (size_t at = run.out.find(ghost); at != std::string::npos;
+         at = run.out.find(ghost, at + 1)) {
+        ++listed;
+    }
+    EXPECT_EQ(listed, 5u) << run.out;
 }
 
 // Game makers' folders and pictures have names in their own languages: a
@@ -667,11 +759,16 @@ TEST(CommandLine, TablesAreCompactByDefaultCompleteWhenVerboseAndAbsentWhenQuiet
          {},
          {"      0  walk-behind       4           0\n"
           "    ...  (areas 5 to 15, all at baseline 0)\n"
-          "     12  object            3         100\n",
+          "     12  object            3         100\n"
+          // listed, and not drawn
+          "     13  character         4         110  not drawn: hidden\n"
+          "     14  walk-behind       3         120\n"
+          "     15  object            6         126  not drawn: merged into the background\n"
           // two areas of one key, and an object sharing it: all listed
-          "     14  walk-behind       1         150\n"
-          "     15  walk-behind       2         150\n"
-          "     16  object            5         150\n",
+          "     16  walk-behind       1         150\n"
+          "     17  walk-behind       2         150\n"
+          "     18  object            5         150\n"
+          "     19  character         5         158  drawn at Transparency 50\n",
           "\n8 frames played, 11 pictures written to "},
          {"      5  walk-behind"}},
         {"the demo room, verbose",

@@ -1,9 +1,11 @@
 // How the preview draws a frame's walk-behind entries, as the example room
 // script does: one ReadWalkBehindIntoSprite call copies every area of a
-// baseline, so only the first entry of each baseline draws a layer, and a
-// later entry of that baseline draws nothing.
+// baseline into a picture of its own, kept from frame to frame and made
+// again only when a baseline changes; only the first entry of each baseline
+// draws its picture, and a later entry of that baseline draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -67,7 +69,7 @@ struct LayerCase {
     int64_t layers;  // distinct baselines among the fifteen areas
 };
 
-TEST(WalkBehindLayers, EachBaselineIsReadOnceAFrame) {
+TEST(WalkBehindLayers, EachBaselineIsReadOnceUntilABaselineChanges) {
     const LayerCase cases[] = {
         {"every area at 0", allAt(0), 1},
         {"every area at -1", allAt(-1), 1},
@@ -88,8 +90,9 @@ TEST(WalkBehindLayers, EachBaselineIsReadOnceAFrame) {
     for (const LayerCase& c : cases) {
         FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt},
                            stripRoom(everyArea, c.baselines));
-        // Twice: what a frame has drawn must not carry over into the next.
-        for (int round = 0; round < 2; ++round) {
+        // The first frame makes the pictures; the next ones, with the same
+        // baselines, read none.
+        for (int round = 0; round < 3; ++round) {
             const int64_t before = player.hostCalls(HostOperation::GetRoomMask);
             const PlayedFrame played = player.play(0);
             int areasListed = 0;
@@ -97,10 +100,53 @@ TEST(WalkBehindLayers, EachBaselineIsReadOnceAFrame) {
                 areasListed += entry.kind == ThingKind::walkBehind ? 1 : 0;
             }
             EXPECT_EQ(areasListed, 15) << c.what;
-            EXPECT_EQ(player.hostCalls(HostOperation::GetRoomMask) - before, c.layers)
+            EXPECT_EQ(player.hostCalls(HostOperation::GetRoomMask) - before,
+                      round == 0 ? c.layers : 0)
                 << c.what << ", round " << round;
+            EXPECT_EQ(player.walkBehindPictureCount(), c.layers) << c.what << ", round " << round;
         }
+        // One area moved to a baseline of its own: every picture is made
+        // again, one more than before unless the area was alone at its old
+        // baseline.
+        const int32_t moved = c.baselines[0] == INT_MAX ? INT_MIN : INT_MAX;
+        const bool wasAlone =
+            std::count(c.baselines.begin(), c.baselines.end(), c.baselines[0]) == 1;
+        const int64_t expected = wasAlone ? c.layers : c.layers + 1;
+        player.room().walkBehindBaselines[1] = moved;
+        const int64_t before = player.hostCalls(HostOperation::GetRoomMask);
+        player.play(0);
+        EXPECT_EQ(player.hostCalls(HostOperation::GetRoomMask) - before, expected) << c.what;
+        EXPECT_EQ(player.walkBehindPictureCount(), expected) << c.what;
     }
+}
+
+// Areas 1 and 2 start at baseline 10, behind a bar of key 20 that covers
+// both; area 1 then moves to 30, in front of the bar. The frame after the
+// move shows area 1 over the bar and area 2 still behind it, and a frame
+// with nothing changed after that shows the same.
+TEST(WalkBehindLayers, AMovedBaselineIsDrawnFromPicturesMadeAgain) {
+    constexpr uint32_t barColour = opaque | 0x00CC00u;
+    Baselines baselines{};
+    baselines[0] = 10;
+    baselines[1] = 10;
+    Scene scene = stripRoom({1, 2, 0}, baselines);
+    addBar(scene, 1, 0, 20, barColour);
+    const AGSBitmap background = *scene.room.sprites.at(backgroundSprite);
+    FramePlayer player(PluginChoice{VARNATHE_PLUGIN_PATH, std::nullopt}, std::move(scene));
+
+    const PlayedFrame before = player.play(0);
+    EXPECT_EQ(before.picture.at(0, 0), barColour);
+    EXPECT_EQ(before.picture.at(1, 0), barColour);
+
+    player.room().walkBehindBaselines[1] = 30;
+    for (int round = 0; round < 2; ++round) {
+        const PlayedFrame after = player.play(0);
+        EXPECT_EQ(after.picture.at(0, 0), background.pixel(0, 0)) << "round " << round;
+        EXPECT_EQ(after.picture.at(1, 0), barColour) << "round " << round;
+        EXPECT_EQ(after.picture.at(2, 0), barColour) << "round " << round;
+    }
+    // Baselines {10, 0} first, then {30, 10, 0}, each picture read once.
+    EXPECT_EQ(player.hostCalls(HostOperation::GetRoomMask), 5);
 }
 
 // Areas 1 and 3 share baseline 50, and an object of key 50 comes between
