@@ -2,13 +2,15 @@
 //
 //   AGS_PluginV2()                 -> 1
 //   AGS_GetPluginName()            -> "Varnathe", the same address every time
-//   AGS_EngineStartup(engine)      keeps the interface, registers the script
-//                                  functions and requests five events
+//   AGS_EngineStartup(engine)      keeps the interface, asks which engine it
+//                                  is, registers the script functions and
+//                                  requests five events
 //   AGS_EngineOnEvent(event, data) -> 0; the plugin draws and saves nothing
 //   AGS_EngineDebugHook(...)       -> 0
 //   AGS_EngineShutdown(), AGS_EngineInitGfx(...)  do nothing
 //
 // None of them allocates, and only startup uses the engine.
+#include "host/engine_generation.h"
 #include "host/export.h"
 #include "host/plugin_state.h"
 #include "host/registration_table.h"
@@ -33,12 +35,16 @@ VARNATHE_EXPORT const char* AGS_CDECL AGS_GetPluginName() {
 // Called by the engine once the game starts, before any script runs. The
 // interface is kept whatever its version, so that every registered function
 // finds `engine` set. A too-old engine is told so; should AbortGame return,
-// the registrations still follow, exactly as for a good engine.
+// the registrations still follow, exactly as for a good engine. Whatever an
+// earlier engine answered is forgotten: its generation and the script
+// functions found in it.
 VARNATHE_EXPORT void AGS_CDECL AGS_EngineStartup(IAGSEngine* host) {
     engine = host;
     if (engine->version < oldestEngineVersion) {
         engine->AbortGame(engineTooOld);
     }
+    engineGeneration = generationOfVersion(engine->GetEngineVersion());
+    forgetScriptGetters();
     for (size_t i = 0; i < scriptRegistrationCount; ++i) {
         engine->RegisterScriptFunction(scriptRegistrations[i].name,
                                        scriptRegistrations[i].function);

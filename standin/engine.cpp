@@ -1,5 +1,9 @@
 #include "standin/engine.h"
 
+#include <cstring>
+
+#include "standin/transparency.h"
+
 namespace {
 const char* const operationNames[] = {
     "AbortGame",
@@ -17,6 +21,9 @@ const char* const operationNames[] = {
     "GetRoomMask",
     "GetWalkbehindBaseline",
     "NotifySpriteUpdated",
+    "GetEngineVersion",
+    "GetScriptFunctionAddress",
+    "ScriptGetter",
 };
 static_assert(sizeof operationNames / sizeof operationNames[0] ==
                   static_cast<size_t>(HostOperation::Count),
@@ -158,7 +165,13 @@ AGSCharacter* AGS_INTERFACE_CALL StandinEngine::GetCharacter(int32_t number) {
     if (number < 0 || static_cast<size_t>(number) >= room.characters.size()) {
         violations.push_back("GetCharacter(" + std::to_string(number) + ") has no character");
         missingCharacter = AGSCharacter{};
-        return &missingCharacter;
+        missingHandle = Handle{number, 1, this};
+        return engine4 ? reinterpret_cast<AGSCharacter*>(&missingHandle) : &missingCharacter;
+    }
+    if (engine4) {
+        characterHandles.resize(room.characters.size());
+        characterHandles[static_cast<size_t>(number)] = Handle{number, 1, this};
+        return reinterpret_cast<AGSCharacter*>(&characterHandles[static_cast<size_t>(number)]);
     }
     return &room.characters[static_cast<size_t>(number)].record;
 }
@@ -178,7 +191,13 @@ AGSObject* AGS_INTERFACE_CALL StandinEngine::GetObject(int32_t number) {
     if (number < 0 || static_cast<size_t>(number) >= room.objects.size()) {
         violations.push_back("GetObject(" + std::to_string(number) + ") has no object");
         missingObject = AGSObject{};
-        return &missingObject;
+        missingHandle = Handle{number, 0, this};
+        return engine4 ? reinterpret_cast<AGSObject*>(&missingHandle) : &missingObject;
+    }
+    if (engine4) {
+        objectHandles.resize(room.objects.size());
+        objectHandles[static_cast<size_t>(number)] = Handle{number, 0, this};
+        return reinterpret_cast<AGSObject*>(&objectHandles[static_cast<size_t>(number)]);
     }
     return &room.objects[static_cast<size_t>(number)].record;
 }
@@ -226,4 +245,120 @@ void AGS_INTERFACE_CALL StandinEngine::NotifySpriteUpdated(int32_t spriteNumber)
                              ") while its rows are still taken");
     }
     found->second->upload();
+}
+
+void StandinEngine::playEngine4() {
+    versionText = "4.0.0.33";
+    versionIsNull = false;
+    engine4 = true;
+}
+
+const char* AGS_INTERFACE_CALL StandinEngine::GetEngineVersion() {
+    note(HostOperation::GetEngineVersion, "");
+    return versionIsNull ? nullptr : versionText.c_str();
+}
+
+// Engine 4's script functions over the room's records, each a plain C
+// function of a handle. A handle the engine did not hand out, or one of a
+// thing the room lacks, is a violation.
+struct StandinScriptFunctions {
+    template <int32_t Kind>
+    static StandinEngine::Handle* handleOf(void* handle, const char* function) {
+        auto* given = static_cast<StandinEngine::Handle*>(handle);
+        StandinEngine* engine = given->engine;
+        engine->note(HostOperation::ScriptGetter,
+                     std::string(function) + " " + std::to_string(given->number));
+        const size_t count =
+            Kind == 0 ? engine->room.objects.size() : engine->room.characters.size();
+        if (given->kind != Kind || given->number < 0 ||
+            static_cast<size_t>(given->number) >= count) {
+            engine->violations.push_back(std::string(function) + " given no handle of its kind");
+            return nullptr;
+        }
+        return given;
+    }
+    static const AGSObject* object(void* handle, const char* function) {
+        StandinEngine::Handle* given = handleOf<0>(handle, function);
+        return given == nullptr
+                   ? nullptr
+                   : &given->engine->room.objects[static_cast<size_t>(given->number)].record;
+    }
+    static const AGSCharacter* character(void* handle, const char* function) {
+        StandinEngine::Handle* given = handleOf<1>(handle, function);
+        return given == nullptr
+                   ? nullptr
+                   : &given->engine->room.characters[static_cast<size_t>(given->number)].record;
+    }
+    static int32_t percent(int32_t stored) {
+        return static_cast<int32_t>(readTransparency(stored));
+    }
+    static int32_t ownBaseline(int16_t baseline) { return baseline > 0 ? baseline : 0; }
+
+    static bool AGS_CDECL objectVisible(void* handle) {
+        const AGSObject* record = object(handle, "Object::get_Visible");
+        return record != nullptr && record->on == 1;
+    }
+    static int32_t AGS_CDECL objectTransparency(void* handle) {
+        const AGSObject* record = object(handle, "Object::get_Transparency");
+        return record != nullptr ? percent(record->transparent) : 0;
+    }
+    static int32_t AGS_CDECL objectBaseline(void* handle) {
+        const AGSObject* record = object(handle, "Object::get_Baseline");
+        return record != nullptr ? ownBaseline(record->baseline) : 0;
+    }
+    static int32_t AGS_CDECL objectY(void* handle) {
+        const AGSObject* record = object(handle, "Object::get_Y");
+        return record != nullptr ? record->y : 0;
+    }
+    static int32_t AGS_CDECL characterRoom(void* handle) {
+        const AGSCharacter* record = character(handle, "Character::get_Room");
+        return record != nullptr ? record->room : 0;
+    }
+    static int32_t AGS_CDECL characterY(void* handle) {
+        const AGSCharacter* record = character(handle, "Character::get_y");
+        return record != nullptr ? record->y : 0;
+    }
+    static int32_t AGS_CDECL characterTransparency(void* handle) {
+        const AGSCharacter* record = character(handle, "Character::get_Transparency");
+        return record != nullptr ? percent(record->transparency) : 0;
+    }
+    static int32_t AGS_CDECL characterBaseline(void* handle) {
+        const AGSCharacter* record = character(handle, "Character::get_Baseline");
+        return record != nullptr ? ownBaseline(record->baseline) : 0;
+    }
+};
+
+void* AGS_INTERFACE_CALL StandinEngine::GetScriptFunctionAddress(const char* name) {
+    note(HostOperation::GetScriptFunctionAddress, name == nullptr ? "null" : name);
+    if (name == nullptr || !engine4) {
+        return nullptr;
+    }
+    for (const std::string& missing : missingScriptFunctions) {
+        if (missing == name) {
+            return nullptr;
+        }
+    }
+    const struct {
+        const char* name;
+        void* function;
+    } functions[] = {
+        {"Object::get_Visible", reinterpret_cast<void*>(&StandinScriptFunctions::objectVisible)},
+        {"Object::get_Transparency",
+         reinterpret_cast<void*>(&StandinScriptFunctions::objectTransparency)},
+        {"Object::get_Baseline", reinterpret_cast<void*>(&StandinScriptFunctions::objectBaseline)},
+        {"Object::get_Y", reinterpret_cast<void*>(&StandinScriptFunctions::objectY)},
+        {"Character::get_Room", reinterpret_cast<void*>(&StandinScriptFunctions::characterRoom)},
+        {"Character::get_y", reinterpret_cast<void*>(&StandinScriptFunctions::characterY)},
+        {"Character::get_Y", reinterpret_cast<void*>(&StandinScriptFunctions::characterY)},
+        {"Character::get_Transparency",
+         reinterpret_cast<void*>(&StandinScriptFunctions::characterTransparency)},
+        {"Character::get_Baseline",
+         reinterpret_cast<void*>(&StandinScriptFunctions::characterBaseline)},
+    };
+    for (const auto& function : functions) {
+        if (std::strcmp(function.name, name) == 0) {
+            return function.function;
+        }
+    }
+    return nullptr;
 }

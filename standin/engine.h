@@ -33,6 +33,9 @@ enum class HostOperation {
     GetRoomMask,
     GetWalkbehindBaseline,
     NotifySpriteUpdated,
+    GetEngineVersion,
+    GetScriptFunctionAddress,
+    ScriptGetter,  // one of engine 4's script functions, called by the plugin
     Count,
 };
 
@@ -96,6 +99,21 @@ public:
     // a host may: the plugin's starting values then stand.
     bool answerDimensions = true;
 
+    // What GetEngineVersion answers; null when `versionIsNull`.
+    std::string versionText = "3.6.2.21";
+    bool versionIsNull = false;
+
+    // Plays engine 4 from now: the version "4.0.0.33", GetObject and
+    // GetCharacter hand out handles instead of records, and the fields are
+    // read through the engine's script functions, found by name with
+    // GetScriptFunctionAddress. Its getters read the room's records as
+    // engine 4's do: Visible is true for `on` 1 only, Transparency is read
+    // back as a percentage, a baseline not above 0 reads as 0.
+    void playEngine4();
+    bool engine4 = false;
+    // Script function names that GetScriptFunctionAddress does not know.
+    std::vector<std::string> missingScriptFunctions;
+
     // The operations the plugin calls.
     void AGS_INTERFACE_CALL AbortGame(const char* reason) override;
     void AGS_INTERFACE_CALL RegisterScriptFunction(const char* name, void* function) override;
@@ -116,11 +134,12 @@ public:
     // whose interface is older than 15 (no such slot), for a sprite the room
     // lacks, or while the sprite's rows are still taken is a violation.
     void AGS_INTERFACE_CALL NotifySpriteUpdated(int32_t spriteNumber) override;
+    const char* AGS_INTERFACE_CALL GetEngineVersion() override;
+    void* AGS_INTERFACE_CALL GetScriptFunctionAddress(const char* name) override;
 
     // The engine's other operations, which the plugin must never call: each
     // notes a violation naming itself and answers 0 or null
     // (unused_operations.cpp).
-    const char* AGS_INTERFACE_CALL GetEngineVersion() override;
 #if defined(_WIN32)
     AGSWindow AGS_INTERFACE_CALL GetWindowHandle() override;
     void* AGS_INTERFACE_CALL GetDirectDraw2() override;
@@ -156,12 +175,20 @@ public:
                                                     int32_t colourDepth) override;
     void AGS_INTERFACE_CALL FreeBitmap(AGSBitmap* bitmap) override;
     void* AGS_INTERFACE_CALL GetViewFrame(int32_t view, int32_t loop, int32_t frame) override;
-    void* AGS_INTERFACE_CALL GetScriptFunctionAddress(const char* name) override;
 #define VARNATHE_STANDIN_PLACEHOLDER(operation) void AGS_INTERFACE_CALL operation() override;
     VARNATHE_STANDIN_PLACEHOLDERS(VARNATHE_STANDIN_PLACEHOLDER)
 #undef VARNATHE_STANDIN_PLACEHOLDER
 
+    // Engine 4's handles: an object's begins with its number; both lead
+    // back to this engine.
+    struct Handle {
+        int32_t number;
+        int32_t kind;  // 0 object, 1 character
+        StandinEngine* engine;
+    };
+
 private:
+    friend struct StandinScriptFunctions;
     void unused(const char* operation);
     void note(HostOperation operation, const std::string& arguments);
     void noteBitmap(HostOperation operation, const AGSBitmap* bitmap);
@@ -170,6 +197,8 @@ private:
     std::array<int64_t, static_cast<size_t>(HostOperation::Count)> counts{};
     AGSCharacter missingCharacter{};
     AGSObject missingObject{};
+    std::vector<Handle> objectHandles, characterHandles;
+    Handle missingHandle{};
 };
 
 // The name of an operation as the call log spells it.

@@ -8,11 +8,6 @@ void StandinEngine::unused(const char* operation) {
     violations.push_back(std::string("the plugin called ") + operation + ", which it never uses");
 }
 
-const char* AGS_INTERFACE_CALL StandinEngine::GetEngineVersion() {
-    unused("GetEngineVersion");
-    return nullptr;
-}
-
 #if defined(_WIN32)
 AGSWindow AGS_INTERFACE_CALL StandinEngine::GetWindowHandle() {
     unused("GetWindowHandle");
@@ -152,11 +147,6 @@ void AGS_INTERFACE_CALL StandinEngine::FreeBitmap(AGSBitmap* /*bitmap*/) {
 void* AGS_INTERFACE_CALL StandinEngine::GetViewFrame(int32_t /*view*/, int32_t /*loop*/,
                                                      int32_t /*frame*/) {
     unused("GetViewFrame");
-    return nullptr;
-}
-
-void* AGS_INTERFACE_CALL StandinEngine::GetScriptFunctionAddress(const char* /*name*/) {
-    unused("GetScriptFunctionAddress");
     return nullptr;
 }
 

@@ -33,6 +33,8 @@ std::vector<std::string> withAbort(bool aborted) {
     if (aborted) {
         calls.push_back(tooOld);
     }
+    // After the version test startup asks which engine this is.
+    calls.push_back("GetEngineVersion()");
     calls.insert(calls.end(), registrationCalls.begin(), registrationCalls.end());
     return calls;
 }

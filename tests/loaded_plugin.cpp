@@ -36,7 +36,10 @@ LoadedPlugin::~LoadedPlugin() {
     std::filesystem::remove(copyPath, ignored);
 }
 
-StartedPlugin::StartedPlugin(int32_t engineVersion) : engine(engineVersion) {
+StartedPlugin::StartedPlugin(int32_t engineVersion, bool engine4) : engine(engineVersion) {
+    if (engine4) {
+        engine.playEngine4();
+    }
     exports.AGS_EngineStartup(&engine);
     script = registeredScriptFunctions(engine);
     engine.clearLog();

@@ -34,7 +34,8 @@ private:
 // it, unless the test has cleared them itself.
 class StartedPlugin : public LoadedPlugin {
 public:
-    explicit StartedPlugin(int32_t engineVersion = 26);
+    // With `engine4`, the stand-in plays engine 4 from before startup.
+    explicit StartedPlugin(int32_t engineVersion = 26, bool engine4 = false);
     ~StartedPlugin();
     StartedPlugin(const StartedPlugin&) = delete;
     StartedPlugin& operator=(const StartedPlugin&) = delete;

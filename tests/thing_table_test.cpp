@@ -9,7 +9,10 @@
 // Transparency T as stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "standin/transparency.h"
@@ -338,6 +341,165 @@ TEST(CalculateThings, PlayerIsListedLikeAnyCharacter) {
     ASSERT_EQ(plugin.script.CalculateThings(), 17);
     EXPECT_EQ(readTable(plugin.script, 2),
               (std::vector<Entry>{characterEntry(1, 80), characterEntry(0, 90)}));
+}
+
+// ---------------------------------------------------------------------------
+// The same rooms on 3.6 and on engine 4
+
+// Rooms whose things differ in every way the two engines read alike or
+// not: merged objects, things over walk-behind areas, Transparency through
+// the stored scale, hidden characters, other rooms, equal keys.
+std::vector<std::pair<const char*, Room (*)()>> bothEngineRooms() {
+    return {
+        {"documented example",
+         [] {
+             Room room;
+             buildExampleRoom(room);
+             return room;
+         }},
+        {"merged and over walk-behinds",
+         [] {
+             Room room;
+             addObject(room, object(2, 0, 0, 50));              // merged: 3.6 only
+             addObject(room, object(1, 0, 0, 60, 2));           // +1000 on 3.6
+             addObject(room, object(1, seen(99), 0, 70));       // read as 100: neither
+             addObject(room, object(1, seen(60), 75, 80));      // baseline 75 on both
+             addObject(room, object(3, 0, 0, 90));              // not Visible: 3.6 only
+             addCharacter(room, character(4, 0, 55, 0, 0x80));  // +1000 on 3.6
+             addCharacter(room, hidden(character(4, 0, 65, seen(1))));
+             addCharacter(room, character(4, -5, 85, seen(100)));
+             addCharacter(room, character(9, 0, 95, 0));
+             for (int32_t area = 1; area <= 15; ++area) {
+                 room.walkBehindBaselines[area] = 10 * area;
+             }
+             return room;
+         }},
+        {"equal keys",
+         [] {
+             Room room;
+             addCharacter(room, character(0, 0, 5, 0));
+             addObject(room, object(1, 0, 0, 5));
+             addObject(room, object(1, 0, 5, 300));
+             addObject(room, object(1, 0, 0, 3));
+             for (int32_t area = 1; area <= 15; ++area) {
+                 room.walkBehindBaselines[area] = 5;
+             }
+             return room;
+         }},
+    };
+}
+
+// Engine 4 reads handles through its script functions and 3.6 reads
+// records, yet the lists agree but where 3.6 added 1000 for a thing over
+// walk-behind areas (engine 4 has no such setting) or listed an object that
+// is shown but not Visible (merged, `on` 2 or more).
+TEST(CalculateThingsOnBothEngines, ListsDifferOnlyByTheBonusAndMergedObjects) {
+    for (const auto& named : bothEngineRooms()) {
+        SCOPED_TRACE(named.first);
+        StartedPlugin on3;
+        on3.engine.room = named.second();
+        const int32_t count3 = on3.script.CalculateThings();
+        const std::vector<Entry> list3 = readTable(on3.script, count3);
+
+        StartedPlugin on4(30, true);
+        on4.engine.room = named.second();
+        const int32_t count4 = on4.script.CalculateThings();
+        const std::vector<Entry> list4 = readTable(on4.script, count4);
+        EXPECT_EQ(on4.engine.count(HostOperation::GetScriptFunctionAddress), 8);
+        for (const std::vector<Entry>* list : {&list3, &list4}) {
+            for (size_t i = 0; i + 1 < list->size(); ++i) {
+                EXPECT_LE((*list)[i].baseline, (*list)[i + 1].baseline);
+            }
+        }
+
+        // 3.6's list as engine 4 would have it, as a set of entries.
+        const Room& room = on3.engine.room;
+        std::vector<Entry> expected;
+        for (Entry entry : list3) {
+            if (entry.objIndex != -1) {
+                const AGSObject& record = room.objects[static_cast<size_t>(entry.objIndex)].record;
+                if (record.on != 1) {
+                    continue;
+                }
+                entry.baseline -= (record.flags & 2) != 0 ? 1000 : 0;
+            } else if (entry.chrIndex != -1) {
+                const AGSCharacter& record =
+                    room.characters[static_cast<size_t>(entry.chrIndex)].record;
+                entry.baseline -= (record.flags & 0x80) != 0 ? 1000 : 0;
+            }
+            expected.push_back(entry);
+        }
+        auto byKind = [](const Entry& a, const Entry& b) {
+            return std::tie(a.objIndex, a.chrIndex, a.walkIndex, a.baseline) <
+                   std::tie(b.objIndex, b.chrIndex, b.walkIndex, b.baseline);
+        };
+        std::vector<Entry> got = list4;
+        std::sort(expected.begin(), expected.end(), byKind);
+        std::sort(got.begin(), got.end(), byKind);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// On engine 4 a thing's functions are called with the handle GetObject or
+// GetCharacter gave, in the fixed order, stopping once it is passed over;
+// no record is read (the stand-in's handles hold none).
+TEST(CalculateThingsOnBothEngines, Engine4CallsEachThingsFunctionsInOrder) {
+    StartedPlugin plugin(30, true);
+    Room& room = plugin.engine.room;
+    addCharacter(room, character(4, 0, 40, 0));    // the player
+    addObject(room, object(1, 0, 7, 10));          // listed by its baseline
+    addObject(room, object(2, 0, 0, 10));          // not Visible
+    addObject(room, object(1, invisible, 0, 10));  // Transparency 100
+    addCharacter(room, character(5, 0, 10, 0));    // another room
+    room.player = 0;
+    plugin.script.CalculateThings();
+    std::vector<std::string> expected;
+    for (const char* name :
+         {"Object::get_Visible", "Object::get_Transparency", "Object::get_Baseline",
+          "Object::get_Y", "Character::get_Room", "Character::get_y", "Character::get_Transparency",
+          "Character::get_Baseline"}) {
+        expected.push_back(std::string("GetScriptFunctionAddress(") + name + ")");
+    }
+    expected.insert(expected.end(), {"GetNumObjects()",
+                                     "GetNumCharacters()",
+                                     "GetPlayerCharacter()",
+                                     "GetCharacter(0)",
+                                     "ScriptGetter(Character::get_Room 0)",
+                                     "GetObject(0)",
+                                     "ScriptGetter(Object::get_Visible 0)",
+                                     "ScriptGetter(Object::get_Transparency 0)",
+                                     "ScriptGetter(Object::get_Baseline 0)",
+                                     "GetObject(1)",
+                                     "ScriptGetter(Object::get_Visible 1)",
+                                     "GetObject(2)",
+                                     "ScriptGetter(Object::get_Visible 2)",
+                                     "ScriptGetter(Object::get_Transparency 2)",
+                                     "GetCharacter(0)",
+                                     "ScriptGetter(Character::get_Room 0)",
+                                     "ScriptGetter(Character::get_Transparency 0)",
+                                     "ScriptGetter(Character::get_Baseline 0)",
+                                     "ScriptGetter(Character::get_y 0)",
+                                     "GetCharacter(1)",
+                                     "ScriptGetter(Character::get_Room 1)"});
+    for (int32_t area = 1; area <= 15; ++area) {
+        expected.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
+    }
+    EXPECT_EQ(plugin.engine.calls, expected);
+}
+
+// One missing function: one AbortGame naming it, nothing else asked, 0.
+TEST(CalculateThingsOnBothEngines, Engine4WithoutAFunctionRefuses) {
+    StartedPlugin plugin(30, true);
+    plugin.engine.missingScriptFunctions = {"Character::get_Transparency"};
+    addCharacter(plugin.engine.room, character(4, 0, 40, 0));
+    EXPECT_EQ(plugin.script.CalculateThings(), 0);
+    ASSERT_FALSE(plugin.engine.calls.empty());
+    EXPECT_EQ(plugin.engine.calls.back(),
+              "AbortGame(Varnathe cannot list this room: the engine has no script function "
+              "Character::get_Transparency, which the plugin reads objects and characters with. "
+              "Look for a newer Varnathe for this engine.)");
+    EXPECT_EQ(plugin.engine.count(HostOperation::GetNumObjects), 0);
+    EXPECT_EQ(plugin.engine.count(HostOperation::AbortGame), 1);
 }
 
 // Keys 5, 5, 3 come out as 3, the second 5, the first 5.

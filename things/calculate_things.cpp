@@ -1,18 +1,30 @@
 // CalculateThings() -> N, the number of entries, 15 to 128.
 //
 // One call asks the engine, in this order: the object count, the character
-// count, the player's number and record (for the player's room), then every
-// object record, every character record and the fifteen walk-behind
-// baselines, and sorts what it wrote. An object is listed while its `on` is
-// not 0 (a merged object, `on` 2, included), a character while it stands in
-// the player's room, and either only while its Transparency, as a script
-// reads it, is below 100. A key is the thing's own baseline when above 0,
-// else its y, plus 1000 when the thing is not obscured by walk-behind areas;
-// an area's key is its baseline as reported.
+// count, the player's number and thing (for the player's room), then every
+// object, every character and the fifteen walk-behind baselines, and sorts
+// what it wrote. An object is listed while it is shown, a character while it
+// stands in the player's room, and either only while its Transparency, as a
+// script reads it, is below 100. A key is the thing's own baseline when
+// above 0, else its y; an area's key is its baseline as reported.
 //
-// Should more than 113 objects and characters pass, the records are still
-// fetched in the same order but entries stop being written at 113, so that
-// the fifteen areas always fit and nothing is written past the table.
+// The engine's generation decides how a thing is read:
+// - 3.6 hands out records. An object is shown while its `on` is not 0 (a
+//   merged object, `on` 2, included), and 1000 is added to the key of a
+//   thing not obscured by walk-behind areas.
+// - Engine 4 hands out handles, read through its script functions, each
+//   thing's in this order, stopping once the thing is passed over: an
+//   object's Visible, Transparency, Baseline and Y; a character's Room, then
+//   in the player's room its Transparency, Baseline and y. Visible is
+//   false for a merged object, and engine 4 has no IgnoreWalkbehinds, so
+//   nothing is added. When one of the eight functions is missing the call
+//   ends the game with one AbortGame naming it, asks nothing else and
+//   returns 0, leaving the table as it was.
+//
+// Should more than 113 objects and characters pass, things are still read
+// in the same order but entries stop being written at 113, so that the
+// fifteen areas always fit and nothing is written past the table.
+#include "host/engine_generation.h"
 #include "host/plugin_state.h"
 #include "host/script_functions.h"
 #include "include/agsplugin.h"
@@ -56,42 +68,111 @@ struct ThingWriter {
     }
     bool full() const { return count >= listedThingLimit; }
 };
-}  // namespace
 
-extern "C" int32_t AGS_CDECL CalculateThings() {
-    const int32_t objectCount = engine->GetNumObjects();
-    const int32_t characterCount = engine->GetNumCharacters();
-    const int32_t playerRoom = engine->GetCharacter(engine->GetPlayerCharacter())->room;
+// Whether a thing goes into the list, and its key.
+struct Listing {
+    bool listed;
+    int32_t key;
+};
+constexpr Listing passedOver{false, 0};
 
-    ThingWriter writer;
-    for (int32_t number = 0; number < objectCount; ++number) {
-        const AGSObject* object = engine->GetObject(number);
+// 3.6: the records at their published offsets.
+struct RecordReader {
+    static int32_t roomOf(const AGSCharacter* character) { return character->room; }
+
+    static Listing object(const AGSObject* object) {
         int32_t key = keyOf(object->baseline, object->y);
-        if (object->on == 0 || !shownAtTransparency(object->transparent) || writer.full()) {
-            continue;
+        if (object->on == 0 || !shownAtTransparency(object->transparent)) {
+            return passedOver;
         }
         if ((object->flags & objectOverWalkBehinds) != 0) {
             key = overWalkBehinds(key);
         }
-        writer.add(number, -1, -1, key);
+        return {true, key};
     }
-    for (int32_t number = 0; number < characterCount; ++number) {
-        const AGSCharacter* character = engine->GetCharacter(number);
+
+    static Listing character(const AGSCharacter* character, int32_t playerRoom) {
         if (character->room != playerRoom) {
-            continue;
+            return passedOver;
         }
         int32_t key = keyOf(character->baseline, character->y);
-        if (!shownAtTransparency(character->transparency) || writer.full()) {
-            continue;
+        if (!shownAtTransparency(character->transparency)) {
+            return passedOver;
         }
         if ((character->flags & characterOverWalkBehinds) != 0) {
             key = overWalkBehinds(key);
         }
-        writer.add(-1, number, -1, key);
+        return {true, key};
+    }
+};
+
+// Engine 4: the handles, through its script functions. The getters read
+// Transparency back as a percentage already.
+struct GetterReader {
+    static void* handle(const void* thing) { return const_cast<void*>(thing); }
+    static int32_t call(ScriptGetter getter, const void* thing) {
+        return scriptGetter(getter)(handle(thing));
+    }
+    static int32_t keyFrom(ScriptGetter baseline, ScriptGetter y, const void* thing) {
+        const int32_t own = call(baseline, thing);
+        return own > 0 ? own : call(y, thing);
+    }
+
+    static int32_t roomOf(const AGSCharacter* character) { return call(characterRoom, character); }
+
+    static Listing object(const AGSObject* object) {
+        if (!objectVisibleGetter()(handle(object)) ||
+            call(objectTransparency, object) >= invisiblePercent) {
+            return passedOver;
+        }
+        return {true, keyFrom(objectBaseline, objectY, object)};
+    }
+
+    static Listing character(const AGSCharacter* character, int32_t playerRoom) {
+        if (roomOf(character) != playerRoom ||
+            call(characterTransparency, character) >= invisiblePercent) {
+            return passedOver;
+        }
+        return {true, keyFrom(characterBaseline, characterY, character)};
+    }
+
+    static constexpr int32_t invisiblePercent = 100;
+};
+
+template <typename Reader>
+int32_t listThings() {
+    const int32_t objectCount = engine->GetNumObjects();
+    const int32_t characterCount = engine->GetNumCharacters();
+    const int32_t playerRoom = Reader::roomOf(engine->GetCharacter(engine->GetPlayerCharacter()));
+
+    ThingWriter writer;
+    for (int32_t number = 0; number < objectCount; ++number) {
+        const Listing listing = Reader::object(engine->GetObject(number));
+        if (listing.listed && !writer.full()) {
+            writer.add(number, -1, -1, listing.key);
+        }
+    }
+    for (int32_t number = 0; number < characterCount; ++number) {
+        const Listing listing = Reader::character(engine->GetCharacter(number), playerRoom);
+        if (listing.listed && !writer.full()) {
+            writer.add(-1, number, -1, listing.key);
+        }
     }
     for (int32_t area = 1; area <= walkBehindAreaCount; ++area) {
         writer.add(-1, -1, area, engine->GetWalkbehindBaseline(area));
     }
     sortThings(thingTable.entries, writer.count);
     return writer.count;
+}
+}  // namespace
+
+extern "C" int32_t AGS_CDECL CalculateThings() {
+    if (engineGeneration == EngineGeneration::engine3) {
+        return listThings<RecordReader>();
+    }
+    if (const char* refusal = missingScriptGetter()) {
+        engine->AbortGame(refusal);
+        return 0;
+    }
+    return listThings<GetterReader>();
 }

@@ -6,6 +6,7 @@
 // trap that fired, a wrong object, a wrong answer or a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -24,7 +25,10 @@ namespace {
 
 const char tooOldReason[] = "Engine interface is too old, need newer version of AGS.";
 
+// After the version test: which engine this is, then the registrations and
+// the event requests.
 const std::vector<std::string> startupCalls = {
+    "GetEngineVersion()",
     "RegisterScriptFunction(DrawBoxBlur)",
     "RegisterScriptFunction(ReadWalkBehindIntoSprite)",
     "RegisterScriptFunction(CalculateThings)",
@@ -372,6 +376,271 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(workedExample(), fieldWidths(), sixteenBitBaselines(),
                                          engineTransparencies()),
                        ::testing::Values(0x2545F491u, 0xDEADBEEFu, 0x00000001u)));
+
+// ---------------------------------------------------------------------------
+// CalculateThings on engine 4: handles, read through its script functions
+
+const char* const engine4Functions[] = {
+    "Object::get_Visible",         "Object::get_Transparency",
+    "Object::get_Baseline",        "Object::get_Y",
+    "Character::get_Room",         "Character::get_y",
+    "Character::get_Transparency", "Character::get_Baseline",
+};
+
+int32_t readBackTransparency(int32_t stored) {
+    if (stored == 0) {
+        return 0;
+    }
+    return stored == 255 ? 100 : static_cast<int32_t>(100 - int64_t{stored} * 10 / 25);
+}
+
+// What one CalculateThings must do and give on engine 4, from the rules
+// alone: an object is listed when Visible (`on` 1) and its Transparency
+// reads below 100, a character when in the player's room and its
+// Transparency reads below 100; the key is the baseline when above 0, else
+// y, with nothing added; each thing's functions are called in the order
+// Visible or Room, Transparency, Baseline, Y, up to the one that passes it
+// over, and Y only for a baseline not above 0.
+struct Engine4Model {
+    std::vector<std::string> calls;
+    std::vector<Thing> list;
+};
+
+Engine4Model engine4Model(const Room& room, bool firstCall) {
+    Engine4Model model;
+    if (firstCall) {
+        for (const char* name : engine4Functions) {
+            model.calls.push_back(std::string("GetScriptFunctionAddress(") + name + ")");
+        }
+    }
+    const std::string player = std::to_string(room.player);
+    model.calls.insert(model.calls.end(),
+                       {"GetNumObjects()", "GetNumCharacters()", "GetPlayerCharacter()",
+                        "GetCharacter(" + player + ")", "Character::get_Room(" + player + ")"});
+    const int32_t playerRoom = room.characters.at(static_cast<size_t>(room.player)).room;
+    auto key = [&](const std::string& kind, const std::string& number, int16_t baseline,
+                   int32_t y) {
+        model.calls.push_back(kind + "::get_Baseline(" + number + ")");
+        if (baseline > 0) {
+            return static_cast<int32_t>(baseline);
+        }
+        model.calls.push_back(kind + (kind == "Object" ? "::get_Y(" : "::get_y(") + number + ")");
+        return y;
+    };
+    for (size_t i = 0; i < room.objects.size(); ++i) {
+        const ObjectFields& object = room.objects[i];
+        const std::string number = std::to_string(i);
+        model.calls.push_back("GetObject(" + number + ")");
+        model.calls.push_back("Object::get_Visible(" + number + ")");
+        if (object.on != 1) {
+            continue;
+        }
+        model.calls.push_back("Object::get_Transparency(" + number + ")");
+        if (readBackTransparency(object.transparent) >= 100) {
+            continue;
+        }
+        model.list.push_back(
+            {static_cast<int32_t>(i), -1, -1, key("Object", number, object.baseline, object.y)});
+    }
+    for (size_t i = 0; i < room.characters.size(); ++i) {
+        const CharacterFields& character = room.characters[i];
+        const std::string number = std::to_string(i);
+        model.calls.push_back("GetCharacter(" + number + ")");
+        model.calls.push_back("Character::get_Room(" + number + ")");
+        if (character.room != playerRoom) {
+            continue;
+        }
+        model.calls.push_back("Character::get_Transparency(" + number + ")");
+        if (readBackTransparency(character.transparency) >= 100) {
+            continue;
+        }
+        model.list.push_back({-1, static_cast<int32_t>(i), -1,
+                              key("Character", number, character.baseline, character.y)});
+    }
+    for (int32_t a = 1; a <= 15; ++a) {
+        model.calls.push_back("GetWalkbehindBaseline(" + std::to_string(a) + ")");
+        model.list.push_back(area(a, room.baselines.at(static_cast<size_t>(a - 1))));
+    }
+    for (size_t i = 0; i + 1 < model.list.size(); ++i) {
+        for (size_t j = i + 1; j < model.list.size(); ++j) {
+            if (model.list[j].baseline < model.list[i].baseline) {
+                std::swap(model.list[i], model.list[j]);
+            }
+        }
+    }
+    return model;
+}
+
+void fill(RawEngine& engine, const Room& room) {
+    for (const ObjectFields& fields : room.objects) {
+        engine.addObject(fields);
+    }
+    for (const CharacterFields& fields : room.characters) {
+        engine.addCharacter(fields);
+    }
+    engine.playerCharacter = room.player;
+    for (size_t a = 0; a < room.baselines.size(); ++a) {
+        engine.walkBehindBaselines[a + 1] = room.baselines[a];
+    }
+}
+
+std::vector<Thing> listedBy(const PluginScriptFunctions& script, int32_t count) {
+    std::vector<Thing> listed;
+    for (int32_t i = 0; i < count; ++i) {
+        listed.push_back(
+            {script.Objindex(i), script.Chrindex(i), script.Walkindex(i), script.Baseindex(i)});
+    }
+    return listed;
+}
+
+class CalculateThingsOnEngine4 : public ::testing::TestWithParam<std::tuple<Room, bool>> {};
+
+// The list and the exact calls of the model, twice: the functions are
+// looked up by the first call only. No record is read: GetObject and
+// GetCharacter hand out handles, and a plugin reading them at 3.6's
+// offsets reads past an object's two words (caught by the sanitizers) or a
+// character's noise, and gives another list.
+TEST_P(CalculateThingsOnEngine4, ListsThroughTheScriptFunctions) {
+    const Room& room = std::get<0>(GetParam());
+    RawPlugin plugin;
+    RawEngine engine(30, 77);
+    Engine4Answers answers;
+    answers.lowerCaseCharacterY = std::get<1>(GetParam());
+    engine.actAsEngine4(answers);
+    fill(engine, room);
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+
+    for (const bool firstCall : {true, false}) {
+        SCOPED_TRACE(firstCall ? "first call" : "second call");
+        const Engine4Model model = engine4Model(room, firstCall);
+        const int32_t count = script.CalculateThings();
+        ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+        std::vector<std::string> expectedCalls = model.calls;
+        if (firstCall && !std::get<1>(GetParam())) {
+            // get_y is asked first; without it, get_Y.
+            const auto y = std::find(expectedCalls.begin(), expectedCalls.end(),
+                                     "GetScriptFunctionAddress(Character::get_y)");
+            expectedCalls.insert(y + 1, "GetScriptFunctionAddress(Character::get_Y)");
+        }
+        EXPECT_EQ(engine.log.calls(), expectedCalls);
+        ASSERT_EQ(count, static_cast<int32_t>(model.list.size()));
+        EXPECT_EQ(listedBy(script, count), model.list);
+        engine.log.clearCalls();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CalculateThingsOnEngine4,
+                         ::testing::Combine(::testing::Values(workedExample(), fieldWidths(),
+                                                              sixteenBitBaselines(),
+                                                              engineTransparencies()),
+                                            ::testing::Bool()));
+
+// With any one of the eight functions missing, each CalculateThings ends
+// the game with one AbortGame naming the first missing one and asks
+// nothing more, and the table stays as it was. A second startup forgets it:
+// on an engine that has them all the list is made.
+TEST(CalculateThingsOnEngine4, RefusesPlainlyWhenAFunctionIsMissing) {
+    for (const char* missing : engine4Functions) {
+        SCOPED_TRACE(missing);
+        RawPlugin plugin;
+        RawEngine engine(30, 77);
+        Engine4Answers answers;
+        answers.missingFunctions = {missing};
+        if (std::string(missing) == "Character::get_y") {
+            answers.missingFunctions.push_back("Character::get_Y");
+        }
+        engine.actAsEngine4(answers);
+        const Room room = workedExample();
+        fill(engine, room);
+        PluginScriptFunctions script{};
+        ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+
+        EXPECT_EQ(script.CalculateThings(), 0);
+        ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+        std::vector<std::string> calls = engine.log.calls();
+        ASSERT_FALSE(calls.empty());
+        const std::string abort = calls.back();
+        calls.pop_back();
+        for (const std::string& call : calls) {
+            EXPECT_EQ(call.rfind("GetScriptFunctionAddress(", 0), 0u) << call;
+        }
+        EXPECT_EQ(abort.rfind("AbortGame(Varnathe", 0), 0u) << abort;
+        EXPECT_NE(abort.find(std::string(" ") + missing + ","), std::string::npos) << abort;
+        EXPECT_NE(abort.find("newer Varnathe"), std::string::npos) << abort;
+        EXPECT_EQ(script.Objindex(0), 0) << "the table at load is untouched";
+
+        engine.log.clearCalls();
+        EXPECT_EQ(script.CalculateThings(), 0);
+        EXPECT_EQ(engine.log.calls(), std::vector<std::string>{abort});
+
+        engine.log.clearCalls();
+        engine.actAsEngine4();
+        ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+        const Engine4Model model = engine4Model(room, true);
+        EXPECT_EQ(script.CalculateThings(), static_cast<int32_t>(model.list.size()));
+        EXPECT_EQ(engine.log.calls(), model.calls);
+    }
+}
+
+// The first number of GetEngineVersion's text decides; anything that does
+// not start with a number is 3.6. On 3.6 the list starts with the counts;
+// on engine 4 with the look-ups, which this 3.6-laid-out host refuses.
+TEST(EngineGeneration, TheFirstNumberOfTheVersionTextDecides) {
+    const struct {
+        const char* text;
+        bool engine4;
+    } cases[] = {
+        {"3.6.2.21", false},
+        {"3.6.3.0", false},
+        {"4.0.0.33", true},
+        {"4.0.0.33 Beta", true},
+        {"10.1.0.0", true},
+        {"0004.0", true},
+        {"99999999999999999999.0", true},
+        {"3", false},
+        {"", false},
+        {"v4.0", false},
+        {" 4.0", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "null");
+        RawPlugin plugin;
+        RawEngine engine(30, 77);
+        engine.versionText = c.text;
+        fill(engine, workedExample());
+        PluginScriptFunctions script{};
+        ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+        script.CalculateThings();
+        ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
+        const std::vector<std::string> calls = engine.log.calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(),
+                  c.engine4 ? "GetScriptFunctionAddress(Object::get_Visible)" : "GetNumObjects()");
+    }
+}
+
+// A second startup asks again: an engine that answered 4 and then 3.6 is
+// read by its records.
+TEST(EngineGeneration, ASecondStartupAsksAgain) {
+    RawPlugin plugin;
+    RawEngine engine(30, 77);
+    engine.actAsEngine4();
+    const Room room = workedExample();
+    fill(engine, room);
+    PluginScriptFunctions script{};
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+    EXPECT_EQ(script.CalculateThings(), static_cast<int32_t>(engine4Model(room, true).list.size()));
+
+    engine.versionText = "3.6.2.21";
+    engine.engine4 = false;
+    engine.log.clearCalls();
+    ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+    ASSERT_EQ(script.CalculateThings(), static_cast<int32_t>(room.expected.size()));
+    EXPECT_EQ(engine.log.calls(), calculateThingsCalls(room));
+    EXPECT_EQ(listedBy(script, static_cast<int32_t>(room.expected.size())), room.expected);
+}
 
 // ---------------------------------------------------------------------------
 // DrawBoxBlur on sprites of the host's

@@ -44,7 +44,7 @@ struct Slot {
 
 constexpr Slot engineSlots[] = {
     {0, 0, "AbortGame", 1, true},
-    {1, 1, "GetEngineVersion", 0, false},
+    {1, 1, "GetEngineVersion", 0, true},
     {2, 2, "RegisterScriptFunction", 2, true},
     {3, absent, "GetWindowHandle", 0, false},
     {4, absent, "GetDirectDraw2", 0, false},
@@ -86,7 +86,7 @@ constexpr Slot engineSlots[] = {
     {40, 37, "GetRoomMask", 1, true},
     {41, 38, "GetViewFrame", 3, false},
     {42, 39, "GetWalkbehindBaseline", 1, true},
-    {43, 40, "GetScriptFunctionAddress", 1, false},
+    {43, 40, "GetScriptFunctionAddress", 1, true},
     // The parameters of the operations from here to NotifySpriteUpdated are
     // not part of what the plugin relies on; their traps pop none, so a
     // plugin that calls one is reported and may then lose its stack.
@@ -462,6 +462,9 @@ struct EngineOperations {
             engine->log.violation("GetCharacter(" + std::to_string(number) + ") out of range");
             return nullptr;
         }
+        if (engine->engine4) {
+            return engine->characterHandles[static_cast<size_t>(number)]->bytes;
+        }
         return engine->characters[static_cast<size_t>(number)]->bytes;
     }
 
@@ -493,6 +496,9 @@ struct EngineOperations {
             engine->log.violation("GetObject(" + std::to_string(number) + ") out of range");
             return nullptr;
         }
+        if (engine->engine4) {
+            return engine->objectHandles[static_cast<size_t>(number)].get();
+        }
         return engine->objects[static_cast<size_t>(number)]->bytes;
     }
 
@@ -515,6 +521,19 @@ struct EngineOperations {
         constexpr int32_t walkBehindMask = 2;
         return mask == walkBehindMask ? engine->walkBehindMask.get() : nullptr;
     }
+
+    static const char* HOST_CALL getEngineVersion(void* self) {
+        RawEngine* engine = on(self, "GetEngineVersion");
+        if (engine == nullptr) {
+            return nullptr;
+        }
+        engine->log.record("GetEngineVersion");
+        return engine->versionText;
+    }
+
+    // Engine 4 only: a 3.6 engine knows none of these names here, so that a
+    // plugin asking one there is seen.
+    static void* HOST_CALL getScriptFunctionAddress(void* self, const char* name);
 
     // Interface version 15 and later only; the renderer takes the sprite's
     // pixels again, so they must be released by then.
@@ -568,6 +587,8 @@ RawEngine::RawEngine(int32_t version, int32_t pluginId) : interfaceVersion(versi
         {"GetRoomMask", address(&EngineOperations::getRoomMask)},
         {"GetWalkbehindBaseline", address(&EngineOperations::getWalkbehindBaseline)},
         {"NotifySpriteUpdated", address(&EngineOperations::notifySpriteUpdated)},
+        {"GetEngineVersion", address(&EngineOperations::getEngineVersion)},
+        {"GetScriptFunctionAddress", address(&EngineOperations::getScriptFunctionAddress)},
     };
     constexpr size_t rows = sizeof engineSlots / sizeof engineSlots[0];
     table = buildTable(engineSlots, rows, trapsFor<engineSlots>(std::make_index_sequence<rows>{}),
@@ -592,6 +613,11 @@ void RawEngine::addObject(const ObjectFields& fields) {
     put(record->bytes, 44, fields.on);
     put(record->bytes, 45, fields.flags);
     objects.push_back(std::move(record));
+    objectFields.push_back(fields);
+    auto handle = std::make_unique<Handle>();
+    handle->words[0] = static_cast<uint32_t>(objectHandles.size());
+    handle->words[1] = recordNoise;
+    objectHandles.push_back(std::move(handle));
 }
 
 // Character record: room int32 @12, y int32 @24, flags int32 @32,
@@ -606,6 +632,11 @@ void RawEngine::addCharacter(const CharacterFields& fields) {
     put(record->bytes, 48, fields.transparency);
     put(record->bytes, 50, fields.baseline);
     characters.push_back(std::move(record));
+    characterFields.push_back(fields);
+    auto handle = std::make_unique<CharacterRecord>();
+    fillNoise(handle->bytes, sizeof handle->bytes,
+              ~recordNoise ^ (static_cast<uint32_t>(characterHandles.size()) + 1) * 0xC2B2AE35u);
+    characterHandles.push_back(std::move(handle));
 }
 
 RawBitmap& RawEngine::addSprite(int32_t number, int32_t width, int32_t height) {
@@ -618,6 +649,144 @@ RawBitmap& RawEngine::addSprite(int32_t number, int32_t width, int32_t height) {
 RawBitmap& RawEngine::setWalkBehindMask(int32_t width, int32_t height) {
     walkBehindMask = std::make_unique<RawBitmap>("walk-behind mask", width, height, 8, 0x27D4EB2Fu);
     return *walkBehindMask;
+}
+
+void RawEngine::actAsEngine4(Engine4Answers answers) {
+    versionText = "4.0.0.33";
+    engine4 = true;
+    engine4Answers = std::move(answers);
+}
+
+// ---------------------------------------------------------------------------
+// Engine 4's script functions: plain C functions of the handle, each
+// recording its call with the thing's number.
+
+#if defined(_WIN32)
+#define SCRIPT_CALL __cdecl
+#else
+#define SCRIPT_CALL
+#endif
+
+namespace {
+// A script's Transparency as engine 4's getter reads it back from the
+// stored value: 0 for 0, 100 for 255, else 100 - S * 10 / 25.
+int32_t readBack(int32_t stored) {
+    if (stored == 0) {
+        return 0;
+    }
+    return stored == 255 ? 100 : static_cast<int32_t>(100 - int64_t{stored} * 10 / 25);
+}
+
+int32_t ownBaseline(int16_t baseline) {
+    return baseline > 0 ? baseline : 0;
+}
+}  // namespace
+
+struct ScriptOperations {
+    static const ObjectFields* object(const char* function, void* handle) {
+        RawEngine* engine = activeEngine;
+        for (size_t i = 0; engine != nullptr && i < engine->objectHandles.size(); ++i) {
+            if (engine->objectHandles[i].get() == handle) {
+                engine->log.record(function, std::to_string(i));
+                return &engine->objectFields[i];
+            }
+        }
+        if (engine != nullptr) {
+            engine->log.violation(std::string(function) + " given " + addressOf(handle) +
+                                  ", which is no object handle");
+        }
+        return nullptr;
+    }
+
+    static const CharacterFields* character(const char* function, void* handle) {
+        RawEngine* engine = activeEngine;
+        for (size_t i = 0; engine != nullptr && i < engine->characterHandles.size(); ++i) {
+            if (engine->characterHandles[i]->bytes == handle) {
+                engine->log.record(function, std::to_string(i));
+                return &engine->characterFields[i];
+            }
+        }
+        if (engine != nullptr) {
+            engine->log.violation(std::string(function) + " given " + addressOf(handle) +
+                                  ", which is no character handle");
+        }
+        return nullptr;
+    }
+
+    // A C++ bool: one byte, as engine 4's getter returns it.
+    static bool SCRIPT_CALL objectVisible(void* handle) {
+        const ObjectFields* fields = object("Object::get_Visible", handle);
+        return fields != nullptr && fields->on == 1;
+    }
+    static int32_t SCRIPT_CALL objectTransparency(void* handle) {
+        const ObjectFields* fields = object("Object::get_Transparency", handle);
+        return fields != nullptr ? readBack(fields->transparent) : 0;
+    }
+    static int32_t SCRIPT_CALL objectBaseline(void* handle) {
+        const ObjectFields* fields = object("Object::get_Baseline", handle);
+        return fields != nullptr ? ownBaseline(fields->baseline) : 0;
+    }
+    static int32_t SCRIPT_CALL objectY(void* handle) {
+        const ObjectFields* fields = object("Object::get_Y", handle);
+        return fields != nullptr ? fields->y : 0;
+    }
+    static int32_t SCRIPT_CALL characterRoom(void* handle) {
+        const CharacterFields* fields = character("Character::get_Room", handle);
+        return fields != nullptr ? fields->room : 0;
+    }
+    static int32_t SCRIPT_CALL characterY(void* handle) {
+        const CharacterFields* fields = character("Character::get_y", handle);
+        return fields != nullptr ? fields->y : 0;
+    }
+    static int32_t SCRIPT_CALL characterTransparency(void* handle) {
+        const CharacterFields* fields = character("Character::get_Transparency", handle);
+        return fields != nullptr ? readBack(fields->transparency) : 0;
+    }
+    static int32_t SCRIPT_CALL characterBaseline(void* handle) {
+        const CharacterFields* fields = character("Character::get_Baseline", handle);
+        return fields != nullptr ? ownBaseline(fields->baseline) : 0;
+    }
+};
+
+void* HOST_CALL EngineOperations::getScriptFunctionAddress(void* self, const char* name) {
+    RawEngine* engine = on(self, "GetScriptFunctionAddress");
+    if (engine == nullptr) {
+        return nullptr;
+    }
+    engine->log.record("GetScriptFunctionAddress", {}, name);
+    if (name == nullptr) {
+        engine->log.violation("GetScriptFunctionAddress given a null name");
+        return nullptr;
+    }
+    if (!engine->engine4) {
+        return nullptr;
+    }
+    for (const std::string& missing : engine->engine4Answers.missingFunctions) {
+        if (missing == name) {
+            return nullptr;
+        }
+    }
+    const struct {
+        const char* name;
+        void* function;
+    } functions[] = {
+        {"Object::get_Visible", address(&ScriptOperations::objectVisible)},
+        {"Object::get_Transparency", address(&ScriptOperations::objectTransparency)},
+        {"Object::get_Baseline", address(&ScriptOperations::objectBaseline)},
+        {"Object::get_Y", address(&ScriptOperations::objectY)},
+        {"Character::get_Room", address(&ScriptOperations::characterRoom)},
+        {engine->engine4Answers.lowerCaseCharacterY ? "Character::get_y" : "",
+         address(&ScriptOperations::characterY)},
+        {"Character::get_Y", address(&ScriptOperations::characterY)},
+        {"Character::get_Transparency", address(&ScriptOperations::characterTransparency)},
+        {"Character::get_Baseline", address(&ScriptOperations::characterBaseline)},
+    };
+    for (const auto& function : functions) {
+        if (std::strcmp(function.name, name) == 0) {
+            return function.function;
+        }
+    }
+    return nullptr;
 }
 
 bool RawEngine::allSurfacesReleased() const {

@@ -106,6 +106,19 @@ struct alignas(4) CharacterRecord {
 static_assert(sizeof(ObjectRecord) == 48 && sizeof(CharacterRecord) == 780,
               "a record is exactly as long as the host's, so reading past it is caught");
 
+// Engine 4's answers: GetObject and GetCharacter hand out handles (an
+// object's is two 32-bit words, the first its number; a character's is
+// memory of a layout the plugin must not read), and the fields are read
+// through the engine's script functions, found by name with
+// GetScriptFunctionAddress.
+struct Engine4Answers {
+    // The names GetScriptFunctionAddress knows none of.
+    std::vector<std::string> missingFunctions;
+    // Whether the character's y is offered as "Character::get_y" as well as
+    // "Character::get_Y".
+    bool lowerCaseCharacterY = true;
+};
+
 class RawEngine {
 public:
     RawEngine(int32_t version, int32_t pluginId);
@@ -130,6 +143,13 @@ public:
     void* registeredFunction(const char* name) const;
     size_t registrationCount() const { return registrations.size(); }
 
+    // What GetEngineVersion answers (null allowed).
+    const char* versionText = "3.6.2.21";
+    // Answers as engine 4 ("4.0.0.33", handles, script functions) from now.
+    void actAsEngine4(Engine4Answers answers = {});
+    // Whether GetObject and GetCharacter hand out engine 4's handles.
+    bool engine4 = false;
+
     uint32_t recordNoise = 0x2545F491u;
     int32_t playerCharacter = 0;
     int32_t walkBehindBaselines[16] = {};  // by area; area 0 is no area
@@ -138,6 +158,7 @@ public:
 
 private:
     friend struct EngineOperations;
+    friend struct ScriptOperations;
     struct Registration {
         const char* name;
         void* function;
@@ -148,6 +169,15 @@ private:
     std::vector<unsigned char> objectBytes;
     std::vector<std::unique_ptr<ObjectRecord>> objects;
     std::vector<std::unique_ptr<CharacterRecord>> characters;
+    // Engine 4's side: the fields as given, and the handles handed out.
+    struct Handle {
+        uint32_t words[2];
+    };
+    std::vector<ObjectFields> objectFields;
+    std::vector<CharacterFields> characterFields;
+    std::vector<std::unique_ptr<Handle>> objectHandles;
+    std::vector<std::unique_ptr<CharacterRecord>> characterHandles;
+    Engine4Answers engine4Answers;
     std::map<int32_t, std::unique_ptr<RawBitmap>> sprites;
     std::unique_ptr<RawBitmap> walkBehindMask;
     std::vector<Registration> registrations;
