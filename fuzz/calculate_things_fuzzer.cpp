@@ -8,10 +8,13 @@
 // player (1 byte: 0xF0 and above takes a raw 4-byte number, else one of the
 // characters), each object's y, transparent, baseline, on, flags, each
 // character's room, y, flags, transparency, baseline, the fifteen area
-// baselines (integers as read by `field`), then the queries: a count (1
-// byte) and for each a function (1 byte) and a raw index (4 bytes).
+// baselines (integers as read by `field`), the engine (1 byte: bit 0 set
+// for engine 4, whose script function (byte >> 1) is missing when below 8;
+// the plugin is started again on that engine), then the queries: a count
+// (1 byte) and for each a function (1 byte) and a raw index (4 bytes).
 //
-// Checks: the result lies in 15 .. 128; every entry has exactly one of its
+// Checks, on both engines: the result lies in 15 .. 128 (0 for an engine 4
+// that lacks a function); every entry has exactly one of its
 // three numbers not -1, and that one in range; keys never decrease; each
 // area appears once; the entries equal the reference list; the host calls
 // are exactly the documented ones; every query, at every index from -2 to
@@ -137,6 +140,26 @@ ReferenceRoom roomFrom(FuzzInput& input) {
     return room;
 }
 
+// Starts the plugin again on the stand-in as 3.6 or as engine 4, one of
+// whose script functions may be missing, and forgets the startup's calls.
+void startOn(FuzzPlugin& plugin, bool engine4, int missingFunction) {
+    plugin.engine.versionText = "3.6.2.21";
+    plugin.engine.engine4 = false;
+    plugin.engine.missingScriptFunctions.clear();
+    if (engine4) {
+        plugin.engine.playEngine4();
+        if (missingFunction >= 0) {
+            plugin.engine.missingScriptFunctions.push_back(engine4Functions[missingFunction]);
+            if (missingFunction == 5) {
+                plugin.engine.missingScriptFunctions.push_back("Character::get_Y");
+            }
+        }
+    }
+    plugin.exports.AGS_EngineStartup(&plugin.engine);
+    plugin.engine.registrations.clear();
+    plugin.engine.clearLog();
+}
+
 // The invariants that hold whatever the room, checked on the plugin's own
 // answers before they are compared with the reference.
 void requireWellFormed(const ScriptFunctions& script, int32_t count, const ReferenceRoom& room) {
@@ -193,21 +216,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             plugin.engine.room.walkBehindBaselines[area] = room.areaBaselines[area];
         }
 
+        const uint8_t engineChoice = input.byte();
+        const bool engine4 = (engineChoice & 1) != 0;
+        const int missingFunction = engine4 && (engineChoice >> 1) < 8 ? engineChoice >> 1 : -1;
+        startOn(plugin, engine4, missingFunction);
+
         const int32_t count = script.CalculateThings();
 
-        const ReferenceResult reference = referenceThings(room);
+        const ReferenceResult reference = referenceThings(room, engine4, missingFunction);
         requireCalls(plugin.engine, reference.calls);
         const bool playerExists =
             room.player >= 0 && room.player < static_cast<int32_t>(room.characters.size());
-        requireCleanHost(
-            plugin.engine,
-            playerExists ? std::vector<std::string>{}
-                         : std::vector<std::string>{"GetCharacter(" + std::to_string(room.player) +
-                                                    ") has no character"});
-        requireWellFormed(script, count, room);
-        require(count == static_cast<int32_t>(reference.entries.size()),
-                "CalculateThings returned " + std::to_string(count) + ", the reference lists " +
-                    std::to_string(reference.entries.size()));
+        std::vector<std::string> expectedViolations;
+        if (!playerExists && missingFunction < 0) {
+            expectedViolations.push_back("GetCharacter(" + std::to_string(room.player) +
+                                         ") has no character");
+            if (engine4) {
+                expectedViolations.push_back("Character::get_Room given no handle of its kind");
+            }
+        }
+        requireCleanHost(plugin.engine, expectedViolations);
+        require(count == reference.count, "CalculateThings returned " + std::to_string(count) +
+                                              ", the reference " + std::to_string(reference.count));
+        if (reference.count != 0) {
+            requireWellFormed(script, count, room);
+        }
         for (size_t i = 0; i < reference.entries.size(); ++i) {
             modelTable[i] = reference.entries[i];
         }

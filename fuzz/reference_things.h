@@ -12,6 +12,14 @@
 // keyed by their baselines. Then the exchange sort: for each position i in
 // order, every later j whose key is strictly less than i's current key
 // swaps with i.
+//
+// On engine 4 the same rooms are read through the engine's script functions:
+// the eight are looked up first (Character::get_Y after a missing
+// Character::get_y); one missing gives one AbortGame and the result 0.
+// Otherwise an object is listed when Visible (`on` 1) and its Transparency
+// reads below 100, a character as on 3.6; no 1000 is added; each thing's
+// functions are called Visible or Room, Transparency, Baseline, then y when
+// the baseline is not above 0, up to the one that passes it over.
 #ifndef VARNATHE_FUZZ_REFERENCE_THINGS_H
 #define VARNATHE_FUZZ_REFERENCE_THINGS_H
 
@@ -39,10 +47,17 @@ struct ReferenceRoom {
 };
 
 struct ReferenceResult {
-    std::vector<ReferenceEntry> entries;  // N entries, sorted
+    int32_t count = 0;                    // what CalculateThings returns
+    std::vector<ReferenceEntry> entries;  // N entries, sorted; none when refused
     std::vector<std::string> calls;       // as the stand-in engine logs them
 };
 
-ReferenceResult referenceThings(const ReferenceRoom& room);
+// The engine 4 script functions in the order they are looked up.
+extern const char* const engine4Functions[8];
+
+// `missingFunction` is the index into engine4Functions of one the engine
+// lacks, or -1; only engine 4 reads it.
+ReferenceResult referenceThings(const ReferenceRoom& room, bool engine4 = false,
+                                int missingFunction = -1);
 
 #endif
