@@ -13,9 +13,10 @@ struct ScriptGetterName {
     const char* refusal;      // what AbortGame says when both are missing
 };
 
-#define VARNATHE_REFUSAL(function)                                                          \
-    "Varnathe cannot list this room: the engine has no script function " function ", which " \
-    "the plugin reads objects and characters with. Look for a newer Varnathe for this "     \
+#define VARNATHE_REFUSAL(function)                                                      \
+    "Varnathe cannot list this room: the engine has no script function " function       \
+    ", which "                                                                          \
+    "the plugin reads objects and characters with. Look for a newer Varnathe for this " \
     "engine."
 
 const ScriptGetterName scriptGetterNames[scriptGetterCount] = {
