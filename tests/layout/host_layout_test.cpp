@@ -631,6 +631,7 @@ TEST(EngineGeneration, ASecondStartupAsksAgain) {
     fill(engine, room);
     PluginScriptFunctions script{};
     ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
+    ASSERT_NE(script.CalculateThings, nullptr);
     EXPECT_EQ(script.CalculateThings(), static_cast<int32_t>(engine4Model(room, true).list.size()));
 
     engine.versionText = "3.6.2.21";
