@@ -133,9 +133,12 @@ void checkPicture(const std::filesystem::path& path, const std::vector<uint8_t>&
     const std::vector<std::vector<uint8_t>> palettes = palettesOf(bytes);
     check(palettes.size() == 1, "a palette mask without exactly one palette was accepted");
     const std::vector<uint8_t>& entries = palettes.front();
+    // stb is given the file as the reader gives it, without the empty
+    // picture-data chunks it cannot take.
+    const std::vector<uint8_t> decodable = withoutEmptyPictureData(bytes);
     int decodedWidth = 0, decodedHeight = 0, inFile = 0;
     const std::unique_ptr<stbi_uc, void (*)(void*)> colours(
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &decodedWidth,
+        stbi_load_from_memory(decodable.data(), static_cast<int>(decodable.size()), &decodedWidth,
                               &decodedHeight, &inFile, 3),
         stbi_image_free);
     if (!colours) {

@@ -165,6 +165,22 @@ constexpr AreaColour areaColours[15] = {
     {0xFF800000u, "maroon"}, {0xFF000075u, "navy"},    {0xFFFFFFFFu, "white"},
 };
 constexpr uint32_t areaTintAlpha = 128;
+constexpr uint32_t outlineDark = 0xFF000000u;
+constexpr uint32_t outlineLight = 0xFFFFFFFFu;
+
+// Whether (x, y) is outside every area and one of its four neighbours is
+// inside one.
+bool bordersAnArea(const AGSBitmap& mask, int32_t x, int32_t y) {
+    const auto inArea = [&mask](int32_t atX, int32_t atY) {
+        if (atX < 0 || atY < 0 || atX >= mask.width || atY >= mask.height) {
+            return false;
+        }
+        const int32_t area = mask.byte(atX, atY);
+        return area >= 1 && area <= 15;
+    };
+    return !inArea(x, y) &&
+           (inArea(x - 1, y) || inArea(x + 1, y) || inArea(x, y - 1) || inArea(x, y + 1));
+}
 }  // namespace
 
 uint32_t walkBehindAreaColour(int32_t area) {
@@ -188,6 +204,10 @@ Picture walkBehindAreas(const AGSBitmap& background, const AGSBitmap& mask) {
                 const uint32_t tint = (walkBehindAreaColour(area) & 0x00FFFFFFu) | areaTintAlpha
                                                                                        << 24;
                 pixel = blendPixel(pixel, tint);
+            } else if (bordersAnArea(mask, x, y)) {
+                // Dashes of black and white, two pixels long, stand out on
+                // any background, also where an area's colour does not.
+                pixel = ((x + y) / 2) % 2 == 0 ? outlineDark : outlineLight;
             }
         }
     }

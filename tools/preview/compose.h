@@ -74,7 +74,11 @@ Picture contactSheet(const std::vector<Picture>& frames, int32_t gap);
 // The walk-behind areas as a maker drew them: the background, opaque,
 // with every pixel of area k (mask value 1 to 15) mixed half and half with
 // area k's own colour (walkBehindAreaColour), and pixels of value 0 as
-// they are. `mask` has the background's size, one byte a pixel.
+// they are, except those beside an area (one of their four neighbours in
+// one), which outline the areas in dashes of black and white: pixel (x, y)
+// black when (x + y) / 2 is even, white when it is odd, so that an area
+// shows on a background of its own colour. `mask` has the background's
+// size, one byte a pixel.
 Picture walkBehindAreas(const AGSBitmap& background, const AGSBitmap& mask);
 // Area k's colour (k from 1 to 15), opaque, and its name for the legend.
 uint32_t walkBehindAreaColour(int32_t area);

@@ -122,6 +122,94 @@ void undo(std::vector<Change>& changes) {
 }  // namespace
 
 namespace {
+// Whether two paths name one file: by the file system's own identity, or,
+// where it cannot tell, by their full names (without case on Windows).
+bool sameFile(const fs::path& one, const fs::path& other) {
+    std::error_code error;
+    if (fs::equivalent(one, other, error) && !error) {
+        return true;
+    }
+    const auto fullName = [](const fs::path& path) {
+        std::error_code ignored;
+        fs::path full = fs::weakly_canonical(path, ignored);
+        if (ignored) {
+            full = fs::absolute(path, ignored).lexically_normal();
+        }
+        std::string text = full.generic_u8string();
+#if defined(_WIN32)
+        std::transform(text.begin(), text.end(), text.begin(), [](char character) {
+            return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                        : character;
+        });
+#endif
+        return text;
+    };
+    return fullName(one) == fullName(other);
+}
+
+// Refuses the run when writing `names` into `typed` (and retiring the last
+// run's pictures that it does not write) would write over, or remove, a
+// file the run reads or one the preview did not write.
+// `ending` says what the refusal has spared ("nothing was played").
+void refuseWritingOver(const TypedPath& typed, const std::vector<std::string>& names,
+                       const std::vector<InputFile>& inputs, const char* ending) {
+    const fs::path& folder = typed.path;
+    std::error_code error;
+    if (!fs::is_directory(fs::status(folder, error))) {
+        return;  // nothing is there yet to write over
+    }
+    const std::vector<std::string> listed = lastRunNames(folder / pathFromText(lastRunListName));
+    std::vector<std::string> touched = names;  // written or retired
+    for (const std::string& name : listed) {
+        if (isPictureName(name) && std::find(names.begin(), names.end(), name) == names.end()) {
+            touched.push_back(name);
+        }
+    }
+    touched.push_back(lastRunListName);
+    const auto refuse = [&typed, ending](const std::string& name, const std::string& problem) {
+        throw PreviewError(exitCannotWrite,
+                           inFolder(typed, name).text + ": " + problem + "; " + ending);
+    };
+    for (const std::string& name : touched) {
+        const fs::path target = folder / pathFromText(name);
+        if (!fs::exists(fs::symlink_status(target, error))) {
+            continue;
+        }
+        for (const InputFile& input : inputs) {
+            if (sameFile(target, input.file.path)) {
+                refuse(name, "this run reads it (" + input.file.text + ", " + input.field +
+                                 ") and never writes over a file it reads; choose another "
+                                 "output folder with --out");
+            }
+        }
+        const bool ours = name == lastRunListName ||
+                          std::find(listed.begin(), listed.end(), name) != listed.end();
+        if (!ours && fs::is_regular_file(fs::symlink_status(target, error))) {
+            refuse(name,
+                   "a file the preview did not write has this name, and the run would write "
+                   "over it; move it away or choose another output folder with --out");
+        }
+    }
+    for (const std::string& name : names) {
+        for (const char* suffix : {".part", ".previous"}) {
+            const fs::path work = besideTarget(folder, name, suffix);
+            if (fs::exists(fs::symlink_status(work, error))) {
+                refuse("." + name + suffix,
+                       "the preview works under this name, and a file has it (left, perhaps, "
+                       "by a run that was stopped); remove it or choose another output folder "
+                       "with --out");
+            }
+        }
+    }
+    for (const char* suffix : {".part", ".previous"}) {
+        if (fs::exists(fs::symlink_status(besideTarget(folder, lastRunListName, suffix), error))) {
+            refuse(std::string(".") + lastRunListName + suffix,
+                   "the preview works under this name, and a file has it (left, perhaps, by a "
+                   "run that was stopped); remove it or choose another output folder with --out");
+        }
+    }
+}
+
 // Makes the folder and the folders above it that are missing, and returns
 // those it made; PreviewError when the folder cannot be there.
 std::vector<fs::path> makeFolder(const TypedPath& typed) {
@@ -146,7 +234,9 @@ std::vector<fs::path> makeFolder(const TypedPath& typed) {
 }
 }  // namespace
 
-void checkOutputFolder(const TypedPath& folder) {
+void checkOutputFolder(const TypedPath& folder, const std::vector<std::string>& names,
+                       const std::vector<InputFile>& inputs) {
+    refuseWritingOver(folder, names, inputs, "nothing was played");
     const std::vector<fs::path> created = makeFolder(folder);
     // The run's own staging name for its list: never a name of anyone else's.
     const fs::path probe = besideTarget(folder.path, lastRunListName, ".part");
@@ -160,7 +250,13 @@ void checkOutputFolder(const TypedPath& folder) {
     }
 }
 
-void writeOutputFolder(const TypedPath& typedFolder, const std::vector<OutputFile>& files) {
+void writeOutputFolder(const TypedPath& typedFolder, const std::vector<OutputFile>& files,
+                       const std::vector<InputFile>& inputs) {
+    std::vector<std::string> names;
+    for (const OutputFile& file : files) {
+        names.push_back(file.name);
+    }
+    refuseWritingOver(typedFolder, names, inputs, "nothing was written");
     const fs::path& folder = typedFolder.path;
     std::error_code error;
     const std::vector<fs::path> created = makeFolder(typedFolder);

@@ -16,6 +16,14 @@
 // change. Nothing else is ever removed: not a file of another name, not a
 // name in the list that the preview could not have written (not a plain
 // ".png" name), not a folder.
+//
+// Nothing is ever written over that the preview did not write itself:
+// before anything is played or written, a run is refused, naming the file,
+// when a name it would write (or retire) is one of the files it reads (the
+// scene, its background, mask or sprites, by any spelling or link), when a
+// file of a name it would write is there but not in the last run's list,
+// or when a file has one of the names the run works under (".NAME.part",
+// ".NAME.previous").
 #ifndef VARNATHE_PREVIEW_OUTPUT_FOLDER_H
 #define VARNATHE_PREVIEW_OUTPUT_FOLDER_H
 
@@ -25,6 +33,7 @@
 #include <vector>
 
 #include "tools/preview/path_text.h"
+#include "tools/preview/scene.h"
 
 // The list of what the last run wrote, one name a line, in the folder.
 constexpr const char* lastRunListName = ".varnathe-preview-files";
@@ -34,16 +43,20 @@ struct OutputFile {
     std::vector<uint8_t> bytes;
 };
 
-// Whether a run could write into `folder`: it is a folder or can be made
-// one, and a file can be written in it. Leaves the folder as it was (a
-// folder it had to make is removed again); PreviewError (exitCannotWrite)
-// naming the folder as typed and the reason when not. Asked before a run
-// plays or prints anything, so that a wrong --out costs nothing.
-void checkOutputFolder(const TypedPath& folder);
+// Whether a run could write the pictures `names` into `folder`: it is a
+// folder or can be made one, a file can be written in it, and none of the
+// names would write over a file of `inputs` or one the preview did not
+// write (see above). Leaves the folder as it was (a folder it had to make
+// is removed again); PreviewError (exitCannotWrite) naming the folder or
+// the file as typed and the reason when not. Asked before a run plays or
+// prints anything, so that a wrong --out costs nothing.
+void checkOutputFolder(const TypedPath& folder, const std::vector<std::string>& names,
+                       const std::vector<InputFile>& inputs);
 
-// Writes `files` into `folder`, creating it (and its parents) if needed.
-// PreviewError (exitCannotWrite) naming the path (as typed) and the reason
-// on failure.
-void writeOutputFolder(const TypedPath& folder, const std::vector<OutputFile>& files);
+// Writes `files` into `folder`, creating it (and its parents) if needed,
+// after the same checks. PreviewError (exitCannotWrite) naming the path (as
+// typed) and the reason on failure.
+void writeOutputFolder(const TypedPath& folder, const std::vector<OutputFile>& files,
+                       const std::vector<InputFile>& inputs);
 
 #endif

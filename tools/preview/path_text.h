@@ -10,8 +10,8 @@
 //
 // A path the user typed is shown as they typed it: a Windows path typed
 // with backslashes comes back with backslashes, and a file named in a
-// folder takes the separator the folder's text last used ('/' when it has
-// none).
+// folder takes the separator the folder's text last used (when it has none,
+// the system's own: '\' on Windows, '/' elsewhere).
 #ifndef VARNATHE_PREVIEW_PATH_TEXT_H
 #define VARNATHE_PREVIEW_PATH_TEXT_H
 
@@ -58,7 +58,11 @@ inline TypedPath inFolder(const TypedPath& folder, const std::string& name) {
     if (folder.text.empty() || named.has_root_directory() || named.has_root_name()) {
         return TypedPath(name);
     }
+#if defined(_WIN32)
+    char separator = '\\';
+#else
     char separator = '/';
+#endif
     for (const char character : folder.text) {
         if (isSeparator(character)) {
             separator = character;

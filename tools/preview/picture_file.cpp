@@ -3,6 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -34,8 +35,9 @@ void checkChunkLengths(const std::vector<uint8_t>& bytes, const TypedPath& file,
 // The file, refused from its first bytes when it is not a PNG and from its
 // size when it is larger than any picture the preview takes could be.
 std::vector<uint8_t> readPngFile(const TypedPath& file, const std::string& field) {
-    return readWholeFile(file, field, largestPictureFile,
-                         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "not a PNG picture");
+    return withoutEmptyPictureData(readWholeFile(file, field, largestPictureFile,
+                                                 {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+                                                 "not a PNG picture"));
 }
 
 // Reads the header and walks the chunks, decoding nothing; refuses what is
@@ -239,6 +241,32 @@ void appendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 }  // namespace
+
+std::vector<uint8_t> withoutEmptyPictureData(const std::vector<uint8_t>& png) {
+    constexpr size_t signatureSize = 8;
+    std::vector<uint8_t> kept(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min(png.size(), signatureSize)));
+    size_t at = signatureSize;
+    while (at + 12 <= png.size()) {
+        const uint32_t length = bigEndian(png, at);
+        if (length > png.size() - at - 12) {
+            break;
+        }
+        const auto chunk = png.begin() + static_cast<std::ptrdiff_t>(at);
+        const bool emptyData = length == 0 && std::equal(chunk + 4, chunk + 8, "IDAT");
+        if (!emptyData) {
+            kept.insert(kept.end(), chunk, chunk + 12 + static_cast<std::ptrdiff_t>(length));
+        }
+        at += 12 + static_cast<size_t>(length);
+        if (std::equal(chunk + 4, chunk + 8, "IEND")) {
+            break;
+        }
+    }
+    if (at < png.size()) {
+        kept.insert(kept.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+    }
+    return kept;
+}
 
 std::vector<uint8_t> readWholeFile(const TypedPath& file, const std::string& field,
                                    uintmax_t largest, const std::vector<uint8_t>& signature,

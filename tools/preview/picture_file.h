@@ -28,6 +28,16 @@ std::vector<uint8_t> readWholeFile(const TypedPath& file, const std::string& fie
                                    uintmax_t largest, const std::vector<uint8_t>& signature,
                                    const char* notSigned);
 
+// The PNG file `png` without its empty picture-data (IDAT) chunks, which
+// hold nothing of the picture: a legal file may have them, and stb copies
+// a chunk's data into a buffer it has not yet made when the first IDAT
+// chunk is empty (a copy of 0 bytes to a null pointer, which C leaves
+// undefined). Every file is passed through it before stb decodes it.
+// Chunks are walked up to the end chunk or to the first one whose length
+// the file cannot hold; from there on the file is kept as it is, for the
+// readers' own checks to refuse.
+std::vector<uint8_t> withoutEmptyPictureData(const std::vector<uint8_t>& png);
+
 // A PNG of 8 bits a channel (grey, grey + alpha, RGB or RGBA) as a 32-bit
 // bitmap called `name`; missing alpha reads as opaque.
 std::unique_ptr<AGSBitmap> readSpritePng(const TypedPath& file, const std::string& field,

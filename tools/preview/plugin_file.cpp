@@ -169,8 +169,12 @@ PluginChoice defaultPlugin(const std::optional<std::filesystem::path>& programFo
     std::error_code error;
     if (std::filesystem::is_regular_file(candidate, error)) {
         choice.path = candidate.u8string();
-    } else {
+    } else if (std::filesystem::is_regular_file(pathFromText(fallback), error)) {
         choice.notInEditorFolder = candidate.u8string();
+    } else {
+        // Only a build puts its own library beside the program: without
+        // it, the file to name is the one the editor's folder lacks.
+        choice.path = candidate.u8string();
     }
     return choice;
 }

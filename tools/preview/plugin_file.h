@@ -6,8 +6,8 @@
 // plugin at its root (agsvarnathe.dll; for a Linux build, the editor's
 // Linux/lib64 or Linux/lib32 library), two folders up from the program's
 // own folder. When that file is not there it takes the library its build
-// made (VARNATHE.dll beside the Windows program, the full path of
-// libagsvarnathe.so for the Linux one).
+// made (the build's DLL beside the Windows program, the full path of
+// libagsvarnathe.so for the Linux one), if that is there.
 //
 // A library that the system will not load is read for its first bytes: a
 // Windows DLL starts "MZ" and, at the offset stored at byte 0x3C, "PE\0\0"
@@ -57,7 +57,9 @@ struct PluginChoice {
 
 // The plugin to load without --plugin: `inEditorFolder` (a path relative to
 // the editor's folder) two folders up from `programFolder` when that is a
-// file, else `fallback`. Without a program folder (the tests, which run
+// file, else `fallback` when that is a file, else the editor's-folder one
+// (so that a release without it names the file it lacks, never the
+// build's own). Without a program folder (the tests, which run
 // in-process), `fallback`.
 PluginChoice defaultPlugin(const std::optional<std::filesystem::path>& programFolder,
                            const std::string& inEditorFolder, const std::string& fallback);

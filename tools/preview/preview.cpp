@@ -18,6 +18,7 @@
 #include "tools/preview/plugin_file.h"
 #include "tools/preview/preview_error.h"
 #include "tools/preview/scene_file.h"
+#include "tools/preview/spelling.h"
 
 namespace {
 constexpr const char* usage =
@@ -32,9 +33,11 @@ constexpr const char* usage =
     "  --plugin LIBRARY   the plugin to load (default: " VARNATHE_EDITOR_FOLDER_PLUGIN
     "\n"
     "                     in the editor's folder, two folders up from this\n"
-    "                     program, else the one this build made); a name without\n"
-    "                     a folder is a file in the working folder\n"
-    "  -o, --out FOLDER   where the pictures go (default: preview)\n"
+    "                     program); a name without a folder is a file in the\n"
+    "                     working folder\n"
+    "  -o, --out FOLDER   where the pictures go (default: a folder beside the\n"
+    "                     scene named after it, SCENE-preview; for the demo\n"
+    "                     room, demo-preview in the working folder)\n"
     "  -q, --quiet        print only the files written, and errors\n"
     "  -v, --verbose      list every entry of every table\n"
     "  --header           print the script header the plugin offers the editor\n"
@@ -43,6 +46,9 @@ constexpr const char* usage =
     "  -h, --help         print this help\n"
     "  --                 end of the options: what follows is the scene\n"
     "An option takes its value as the next argument or after '=' (--out=FOLDER).\n"
+    "Put a path that holds spaces in double quotes: \"My Games\\garden\\scene.json\".\n"
+    "A run never writes over the files it reads, nor over a file of its own\n"
+    "names that it did not write itself.\n"
     "\n"
     "exit codes:\n"
     "  0  frames played and written\n"
@@ -57,8 +63,8 @@ constexpr const char* usage =
 constexpr int32_t contactSheetGap = 4;
 
 struct Options {
-    std::optional<std::string> plugin;  // the default when not given (pluginChoice)
-    TypedPath outFolder{std::string("preview")};
+    std::optional<std::string> plugin;   // the default when not given (pluginChoice)
+    std::optional<TypedPath> outFolder;  // the default when not given (outputFolder)
     std::optional<TypedPath> scene;
     bool help = false;
     bool version = false;
@@ -108,7 +114,9 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         }
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (options.scene) {
-                throw usageError("unexpected argument " + argument + ": one scene at most");
+                throw usageError("a second scene, " + argument + ", after " + options.scene->text +
+                                 ": a run plays one scene; put a path that holds spaces in "
+                                 "double quotes");
             }
             options.scene = TypedPath(argument);
             continue;
@@ -123,7 +131,15 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             }
         }
         if (option == nullptr) {
-            throw usageError("unexpected argument " + argument);
+            std::vector<const char*> names;
+            for (const OptionName& candidate : optionNames) {
+                names.push_back(candidate.name);
+            }
+            size_t distance = 0;
+            const char* meant = closestName(spelled, names, distance);
+            throw usageError(
+                "unknown option " + spelled +
+                (meant == nullptr ? std::string() : std::string("; did you mean ") + meant + "?"));
         }
         const std::string name = option->name;
         if (std::find(given.begin(), given.end(), name) != given.end()) {
@@ -311,7 +327,7 @@ PluginChoice pluginChoice(const Options& options, const RunSettings& settings) {
         return PluginChoice{*options.plugin, std::nullopt};
     }
 #if defined(_WIN32)
-    // The build puts VARNATHE.dll beside the program.
+    // The build puts its DLL beside the program; the release does not.
     const std::string fallback =
         settings.programFolder
             ? (*settings.programFolder / pathFromText(VARNATHE_PLUGIN_PATH)).u8string()
@@ -322,12 +338,64 @@ PluginChoice pluginChoice(const Options& options, const RunSettings& settings) {
     return defaultPlugin(settings.programFolder, VARNATHE_EDITOR_FOLDER_PLUGIN, fallback);
 }
 
+// The output folder without --out: beside the scene, named after it
+// ("garden/scene.json" writes into "garden/scene-preview"), so that the
+// pictures land where the game maker keeps the scene, never in the
+// program's own folder; the demo room's "demo-preview" in the working
+// folder.
+TypedPath outputFolder(const Options& options) {
+    if (options.outFolder) {
+        return *options.outFolder;
+    }
+    if (!options.scene) {
+        return TypedPath(std::string("demo-preview"));
+    }
+    const TypedPath folder = folderOf(*options.scene);
+    const std::string name = options.scene->text.substr(folder.text.size());
+    return inFolder(folder, textOf(pathFromText(name).stem()) + "-preview");
+}
+
+// The names of the pictures a run of `scene` writes, in the order it
+// writes them.
+std::vector<std::string> pictureNames(const Scene& scene) {
+    const int32_t frames = scene.walk.empty() ? 1 : static_cast<int32_t>(scene.walk.size());
+    std::vector<std::string> names;
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        names.push_back(frameName(frame, ""));
+        if (scene.frameBlur && scene.frameBlur->frame == frame) {
+            names.push_back(frameName(frame, "-blurred"));
+        }
+    }
+    if (frames > 1) {
+        names.push_back("contact-sheet.png");
+    }
+    if (scene.room.walkBehindMask) {
+        names.push_back("areas.png");
+    }
+    return names;
+}
+
+// The folder as typed, and, when that is relative, the full path too, so
+// that a game maker can find it.
+std::string whereFolderIs(const TypedPath& folder) {
+    if (folder.path.is_absolute()) {
+        return folder.text;
+    }
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(folder.path, error);
+    return error ? folder.text : folder.text + " (" + full.lexically_normal().u8string() + ")";
+}
+
 // Reads the scene, then checks the output folder, before anything is
 // played or printed: a mistake in either costs nothing.
 void run(const Options& options, const RunSettings& settings, std::ostream& out,
          std::ostream& err) {
     Scene scene = options.scene ? readSceneFile(*options.scene) : demoScene();
-    checkOutputFolder(options.outFolder);
+    const TypedPath outFolder = outputFolder(options);
+    const PluginChoice plugin = pluginChoice(options, settings);
+    std::vector<InputFile> inputs = scene.inputFiles;
+    inputs.push_back({TypedPath(plugin.path), "plugin"});
+    checkOutputFolder(outFolder, pictureNames(scene), inputs);
     for (const std::string& warning : scene.warnings) {
         err << "varnathe-preview: warning: " << warning << "\n";
     }
@@ -340,10 +408,10 @@ void run(const Options& options, const RunSettings& settings, std::ostream& out,
         areas = walkBehindAreas(*scene.room.sprites.at(backgroundSprite), mask);
         legend = areaLegend(mask, scene.room.walkBehindBaselines);
     }
-    FramePlayer framePlayer(pluginChoice(options, settings), std::move(scene));
+    FramePlayer framePlayer(plugin, std::move(scene));
     // The tables go to a stream that drops them under --quiet.
     std::ostream tables(options.quiet ? nullptr : out.rdbuf());
-    tables << "plugin: " << framePlayer.pluginName() << " (AGS_PluginV2 = 1)\n";
+    tables << "plugin: " << framePlayer.pluginName() << ", from " << plugin.path << "\n";
     tables << "scene: " << (options.scene ? options.scene->text : std::string("built-in demo room"))
            << "\n";
     Progress progress(err, settings.progressAfter, framePlayer.frameCount());
@@ -375,14 +443,13 @@ void run(const Options& options, const RunSettings& settings, std::ostream& out,
     }
 
     progress.done();
-    writeOutputFolder(options.outFolder, outputs);
+    writeOutputFolder(outFolder, outputs, inputs);
     tables << "\nwrote:\n";
     for (const OutputFile& output : outputs) {
-        (options.quiet ? out : tables << "  ")
-            << inFolder(options.outFolder, output.name).text << "\n";
+        (options.quiet ? out : tables << "  ") << inFolder(outFolder, output.name).text << "\n";
     }
     tables << framePlayer.frameCount() << (framePlayer.frameCount() == 1 ? " frame" : " frames")
-           << " played, " << outputs.size() << " pictures written to " << options.outFolder.text
+           << " played, " << outputs.size() << " pictures written to " << whereFolderIs(outFolder)
            << "\n";
     if (!options.quiet && !tables) {
         out.setstate(std::ios::badbit);  // a lost table is a failed standard output

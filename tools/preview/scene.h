@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standin/room.h"
+#include "tools/preview/path_text.h"
 
 // Sprite numbers 0 to highestSceneSprite belong to the scene; the preview
 // keeps the numbers above for the background, the frame it draws into and
@@ -44,6 +45,13 @@ struct FrameBlur {
     int32_t radius = 0;
 };
 
+// A file a run reads, and what the scene calls it ("scene", "background",
+// "walkBehindMask", "sprites.3"): a run never writes over one of them.
+struct InputFile {
+    TypedPath file;
+    std::string field;
+};
+
 struct Scene {
     // The room, with the background as sprite `backgroundSprite`.
     Room room;
@@ -55,6 +63,8 @@ struct Scene {
     // What the scene's maker likely did not mean, one line each, shown
     // before the frames are played; the scene plays all the same.
     std::vector<std::string> warnings;
+    // Every file read for the scene: none for the demo room.
+    std::vector<InputFile> inputFiles;
 };
 
 #endif

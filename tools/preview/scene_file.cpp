@@ -14,6 +14,7 @@
 #include "standin/transparency.h"
 #include "tools/preview/picture_file.h"
 #include "tools/preview/preview_error.h"
+#include "tools/preview/spelling.h"
 
 namespace {
 using Json = nlohmann::json;
@@ -103,36 +104,6 @@ const FieldSet walkStepFields = {
 const FieldSet blurSpriteFields = {"blurSprite", {"sprite", "radius"}, {}};
 const FieldSet blurFrameFields = {"blurFrame", {"frame", "radius"}, {}};
 
-char lowered(char character) {
-    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
-                                                : character;
-}
-
-// The optimal string alignment distance between two names, letters compared
-// without case: insertions, deletions, substitutions and exchanges of two
-// neighbours each count one.
-size_t editDistance(const std::string& from, const std::string& to) {
-    std::vector<std::vector<size_t>> cost(from.size() + 1, std::vector<size_t>(to.size() + 1));
-    for (size_t i = 0; i <= from.size(); ++i) {
-        cost[i][0] = i;
-    }
-    for (size_t j = 0; j <= to.size(); ++j) {
-        cost[0][j] = j;
-    }
-    for (size_t i = 1; i <= from.size(); ++i) {
-        for (size_t j = 1; j <= to.size(); ++j) {
-            const bool same = lowered(from[i - 1]) == lowered(to[j - 1]);
-            cost[i][j] = std::min(
-                {cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + (same ? 0 : 1)});
-            if (i > 1 && j > 1 && lowered(from[i - 1]) == lowered(to[j - 2]) &&
-                lowered(from[i - 2]) == lowered(to[j - 1])) {
-                cost[i][j] = std::min(cost[i][j], cost[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return cost[from.size()][to.size()];
-}
-
 // What to say of a field that `fields` does not take.
 std::string unknownFieldMessage(const std::string& name, const FieldSet& fields) {
     for (const NamedMistake& mistake : fields.mistakes) {
@@ -140,21 +111,11 @@ std::string unknownFieldMessage(const std::string& name, const FieldSet& fields)
             return mistake.message;
         }
     }
-    // The closest name, if it is close: at most one slip in a short name,
-    // two in a longer one; a name that differs only in case is always meant.
-    const char* closest = nullptr;
-    size_t closestDistance = 0;
-    for (const char* known : fields.names) {
-        const size_t distance = editDistance(name, known);
-        if (closest == nullptr || distance < closestDistance) {
-            closest = known;
-            closestDistance = distance;
-        }
-    }
-    const size_t allowed = name.size() <= 4 ? 1 : 2;
-    if (closest != nullptr && closestDistance <= allowed) {
+    size_t distance = 0;
+    const char* closest = closestName(name, fields.names, distance);
+    if (closest != nullptr) {
         std::string message = std::string("unknown field; did you mean \"") + closest + "\"?";
-        if (closestDistance == 0) {
+        if (distance == 0) {
             message += " (names are case-sensitive)";
         }
         return message;
@@ -166,16 +127,33 @@ std::string unknownFieldMessage(const std::string& name, const FieldSet& fields)
     return message;
 }
 
-// "line L, column C" of the byte at 0-based `index` of `text`.
-std::string placeOf(const std::vector<uint8_t>& text, size_t index) {
-    size_t line = 1, lineStart = 0;
+// Whether the byte continues a letter of several UTF-8 bytes.
+bool isContinuationByte(uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+struct Place {
+    size_t line;    // from 1
+    size_t column;  // from 1, in letters: a letter of several bytes is one column
+};
+
+Place placeAt(const std::vector<uint8_t>& text, size_t index) {
+    Place place{1, 1};
     for (size_t at = 0; at < index && at < text.size(); ++at) {
         if (text[at] == '\n') {
-            ++line;
-            lineStart = at + 1;
+            ++place.line;
+            place.column = 1;
+        } else if (!isContinuationByte(text[at])) {
+            ++place.column;
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(index - lineStart + 1);
+    return place;
+}
+
+// "line L, column C" of the byte at 0-based `index` of `text`.
+std::string placeOf(const std::vector<uint8_t>& text, size_t index) {
+    const Place place = placeAt(text, index);
+    return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
 }
 
 // A place where a text breaks one of JSON's own rules that people used to
@@ -191,7 +169,7 @@ bool isWordCharacter(uint8_t byte) {
 }
 
 // The hexadecimal number that starts at `index` ("0x80"), in decimal when
-// it fits in 64 bits.
+// it fits in 64 bits (16 digits or fewer).
 std::string hexadecimalAdvice(const std::vector<uint8_t>& text, size_t index) {
     std::string digits;
     for (size_t at = index + 2; at < text.size() && std::isxdigit(text[at]) != 0; ++at) {
@@ -200,15 +178,30 @@ std::string hexadecimalAdvice(const std::vector<uint8_t>& text, size_t index) {
     std::string message = "0x" + digits +
                           " is a hexadecimal number, and JSON has only decimal ones; write it in "
                           "decimal";
-    if (!digits.empty() && digits.size() <= 15) {
-        message += " (" + std::to_string(std::stoll(digits, nullptr, 16)) + ")";
+    if (!digits.empty() && digits.size() <= 16) {
+        message += " (" + std::to_string(std::stoull(digits, nullptr, 16)) + ")";
     }
     return message;
 }
 
-// The first comment, comma before a closing bracket, hexadecimal number or
-// single-quoted string outside JSON strings, if any. Only asked for a text
-// that JSON refused, to name what it refused in a maker's words.
+// The typographic quote (‘ ’ “ ”) that starts at `index`, as a word
+// processor writes for a typed quote; empty when there is none.
+std::string typographicQuoteAt(const std::vector<uint8_t>& text, size_t index) {
+    if (index + 2 >= text.size() || text[index] != 0xE2 || text[index + 1] != 0x80) {
+        return "";
+    }
+    const uint8_t last = text[index + 2];
+    if (last != 0x98 && last != 0x99 && last != 0x9C && last != 0x9D) {
+        return "";
+    }
+    return std::string(text.begin() + static_cast<std::ptrdiff_t>(index),
+                       text.begin() + static_cast<std::ptrdiff_t>(index) + 3);
+}
+
+// The first comment, comma before a closing bracket, hexadecimal number,
+// single-quoted string or typographic quote outside JSON strings, if any.
+// Only asked for a text that JSON refused, to name what it refused in a
+// maker's words.
 std::optional<JsonLimit> firstJsonLimit(const std::vector<uint8_t>& text) {
     bool inString = false;
     for (size_t index = 0; index < text.size(); ++index) {
@@ -221,6 +214,13 @@ std::optional<JsonLimit> firstJsonLimit(const std::vector<uint8_t>& text) {
                 inString = false;
             }
             continue;
+        }
+        const std::string typographic = typographicQuoteAt(text, index);
+        if (!typographic.empty()) {
+            return JsonLimit{index, typographic +
+                                        " is a typographic quote, as a word processor writes "
+                                        "it; JSON takes only plain double quotes (\"): retype "
+                                        "the quotes in a plain-text editor such as Notepad"};
         }
         if (byte == '"') {
             inString = true;
@@ -268,6 +268,204 @@ std::string printable(const std::string& reason) {
         }
     }
     return shown;
+}
+
+bool isBlank(uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// Whether the quote at `index` opens or closes a string: it is not
+// escaped by an odd number of backslashes before it.
+bool isPlainQuote(const std::vector<uint8_t>& text, size_t index) {
+    size_t backslashes = 0;
+    while (backslashes < index && text[index - 1 - backslashes] == '\\') {
+        ++backslashes;
+    }
+    return text[index] == '"' && backslashes % 2 == 0;
+}
+
+// The opening quote of the string that holds the byte at `index`.
+size_t stringStartBefore(const std::vector<uint8_t>& text, size_t index) {
+    size_t at = std::min(index, text.size());
+    while (at > 0) {
+        --at;
+        if (isPlainQuote(text, at)) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+// Where the token whose last byte is at `last` starts: a string's opening
+// quote, a word's or a number's first letter, or the bracket itself.
+size_t tokenStart(const std::vector<uint8_t>& text, size_t last) {
+    if (text[last] == '"') {
+        return stringStartBefore(text, last);
+    }
+    size_t start = last;
+    while (start > 0 &&
+           (isWordCharacter(text[start - 1]) || text[start - 1] == '-' || text[start - 1] == '+')) {
+        --start;
+    }
+    return start;
+}
+
+// The text between a string's opening quote and `end`, as the maker wrote it.
+std::string textBetween(const std::vector<uint8_t>& text, size_t start, size_t end) {
+    return std::string(text.begin() + static_cast<std::ptrdiff_t>(start),
+                       text.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// A word JSON does not know as a value ("True", "None", hero.png without
+// quotes), which starts at or before `stopped`, and what to write instead.
+JsonLimit unknownWord(const std::vector<uint8_t>& text, size_t stopped) {
+    size_t start = std::min(stopped, text.size());
+    while (start > 0 && isWordCharacter(text[start - 1])) {
+        --start;
+    }
+    size_t end = start;
+    while (end < text.size() && isWordCharacter(text[end])) {
+        ++end;
+    }
+    if (end == start && start < text.size()) {  // one letter that is no word character
+        ++end;
+        while (end < text.size() && isContinuationByte(text[end])) {
+            ++end;
+        }
+    }
+    const std::string word = textBetween(text, start, end);
+    std::string lowered = word;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), loweredLetter);
+    size_t distance = 0;
+    const char* meant = closestName(word, {"true", "false"}, distance);
+    const std::string opening = word + " is not a value JSON knows: ";
+    if (lowered == "yes" || lowered == "on") {
+        meant = "true";
+    } else if (lowered == "no" || lowered == "off") {
+        meant = "false";
+    } else if (lowered == "null" || lowered == "none" || lowered == "nil") {
+        return JsonLimit{start, opening + "leave the field out to take its default"};
+    }
+    if (meant != nullptr) {
+        return JsonLimit{start,
+                         opening + "write " + meant + ", in small letters and without quotes"};
+    }
+    return JsonLimit{start, opening + "put text, such as a file name, in double quotes (\"" + word +
+                                "\"); numbers are written in digits, and true and false in "
+                                "small letters"};
+}
+
+// What JSON's own reader stopped at (`reason`, at byte `stopped`), in a
+// maker's words, at the place to change: a missing comma or colon, a
+// misspelt true or false, text not closed on its line, a file that ends
+// too soon. None when the reason is none of these.
+std::optional<JsonLimit> jsonMistake(const std::vector<uint8_t>& text, size_t stopped,
+                                     const std::string& reason) {
+    const bool missingSeparator = reason.rfind("unexpected ", 0) == 0 &&
+                                  reason.find("end of input") == std::string::npos &&
+                                  stopped < text.size();
+    if (missingSeparator && (reason.find("expected '}'") != std::string::npos ||
+                             reason.find("expected ']'") != std::string::npos)) {
+        const size_t start = tokenStart(text, stopped);
+        size_t before = start;
+        while (before > 0 && isBlank(text[before - 1])) {
+            --before;
+        }
+        const bool inObject = reason.find("expected '}'") != std::string::npos;
+        const size_t previousLine = placeAt(text, before == 0 ? 0 : before - 1).line;
+        return JsonLimit{start, std::string("a comma is missing here, between two ") +
+                                    (inObject ? "fields" : "values") + "; put a comma " +
+                                    (previousLine < placeAt(text, start).line
+                                         ? "at the end of line " + std::to_string(previousLine)
+                                         : std::string("before this one"))};
+    }
+    if (missingSeparator && reason.find("expected ':'") != std::string::npos) {
+        return JsonLimit{tokenStart(text, stopped),
+                         "a colon is missing here: a field's name and its value are written "
+                         "\"name\": value"};
+    }
+    if (reason.rfind("invalid literal", 0) == 0) {
+        return unknownWord(text, stopped);
+    }
+    if (reason.find("control character U+000A") != std::string::npos ||
+        reason.find("control character U+000D") != std::string::npos) {
+        const size_t start = stringStartBefore(text, stopped);
+        for (size_t at = start + 1; at < stopped; ++at) {
+            const std::string typographic = typographicQuoteAt(text, at);
+            if (!typographic.empty()) {
+                return JsonLimit{at, typographic +
+                                         " is a typographic quote, as a word processor writes "
+                                         "it, and does not end a text; JSON takes only plain "
+                                         "double quotes (\"): retype the quotes in a plain-text "
+                                         "editor such as Notepad"};
+            }
+        }
+        return JsonLimit{stopped, "the text \"" + textBetween(text, start + 1, stopped) +
+                                      " is not closed before the end of its line: end it with a "
+                                      "double quote (\") on that line"};
+    }
+    if (reason.find("control character U+0009") != std::string::npos) {
+        return JsonLimit{stopped,
+                         "a tab inside a text; JSON text holds no tabs: write \\t or a "
+                         "space instead"};
+    }
+    if (reason.find("missing closing quote") != std::string::npos) {
+        const size_t start = stringStartBefore(text, stopped);
+        return JsonLimit{start, "this text is never closed: end it with a double quote (\")"};
+    }
+    if (reason.find("unexpected end of input") != std::string::npos) {
+        return JsonLimit{stopped,
+                         "the file ends before the scene does: a closing } or ] is "
+                         "missing (each { and [ needs its own)"};
+    }
+    return std::nullopt;
+}
+
+// The key that repeats a key of its own object first, by the index of its
+// opening quote, and where that object's key of the same name stands. The
+// text is read only up to the repeated key, which JSON's reader has already
+// found well-formed.
+struct RepeatedKey {
+    size_t index;
+    size_t firstIndex;
+};
+std::optional<RepeatedKey> firstRepeatedKey(const std::vector<uint8_t>& text) {
+    std::vector<std::optional<std::map<std::string, size_t>>> open;  // none for an array
+    for (size_t index = 0; index < text.size(); ++index) {
+        const uint8_t byte = text[index];
+        if (byte == '{') {
+            open.emplace_back(std::map<std::string, size_t>());
+        } else if (byte == '[') {
+            open.emplace_back(std::nullopt);
+        } else if ((byte == '}' || byte == ']') && !open.empty()) {
+            open.pop_back();
+        } else if (byte == '"') {
+            size_t end = index + 1;
+            while (end < text.size() && !isPlainQuote(text, end)) {
+                ++end;
+            }
+            if (end >= text.size()) {
+                return std::nullopt;
+            }
+            size_t after = end + 1;
+            while (after < text.size() && isBlank(text[after])) {
+                ++after;
+            }
+            if (after < text.size() && text[after] == ':' && !open.empty() && open.back()) {
+                const Json name = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(index),
+                                              text.begin() + static_cast<std::ptrdiff_t>(end) + 1,
+                                              nullptr, false);
+                if (name.is_string()) {
+                    const auto known = open.back()->emplace(name.get<std::string>(), index);
+                    if (!known.second) {
+                        return RepeatedKey{index, known.first->second};
+                    }
+                }
+            }
+            index = end;
+        }
+    }
+    return std::nullopt;
 }
 
 // What follows the last `separator` in `text`, or all of it.
@@ -320,8 +518,8 @@ private:
     TypedPath pictureField(const Json& object, const char* key, const std::string& field) const;
     const Json& arrayField(const Json& object, const char* key, const std::string& field) const;
 
-    void readSprites(const Json& scene, Room& room) const;
-    void readMask(const Json& scene, Room& room) const;
+    void readSprites(const Json& scene, Scene& result) const;
+    void readMask(const Json& scene, Scene& result) const;
     void readBaselines(const Json& scene, Scene& result) const;
     void readObjects(const Json& scene, Room& room) const;
     void readCharacters(const Json& scene, Room& room, int32_t roomNumber) const;
@@ -427,7 +625,8 @@ const Json& SceneReader::arrayField(const Json& object, const char* key,
     return value;
 }
 
-void SceneReader::readSprites(const Json& scene, Room& room) const {
+void SceneReader::readSprites(const Json& scene, Scene& result) const {
+    Room& room = result.room;
     if (!scene.contains("sprites")) {
         return;
     }
@@ -449,16 +648,19 @@ void SceneReader::readSprites(const Json& scene, Room& room) const {
                             spelled.first->second + "\"");
         }
         const TypedPath picture = pictureField(sprites, key.c_str(), "sprites");
+        result.inputFiles.push_back({picture, field});
         room.sprites[number] = readSpritePng(picture, field, "sprite " + key);
     }
 }
 
-void SceneReader::readMask(const Json& scene, Room& room) const {
+void SceneReader::readMask(const Json& scene, Scene& result) const {
+    Room& room = result.room;
     const AGSBitmap& background = *room.sprites.at(backgroundSprite);
     if (!scene.contains("walkBehindMask")) {
         return;
     }
     const TypedPath picture = pictureField(scene, "walkBehindMask", "");
+    result.inputFiles.push_back({picture, "walkBehindMask"});
     room.walkBehindMask = readMaskPng(picture, "walkBehindMask");
     const AGSBitmap& mask = *room.walkBehindMask;
     if (mask.width != background.width || mask.height != background.height) {
@@ -512,14 +714,24 @@ void SceneReader::readBaselines(const Json& scene, Scene& result) const {
             ++pixels[mask.byte(x, y)];  // readMask has checked every byte is 0 to 15
         }
     }
+    // A baseline below 0 lies above the top of the room: every thing
+    // standing in the room is drawn in front of it, as at 0.
     for (int32_t area = 1; area <= walkBehindAreas; ++area) {
-        if (pixels[area] > 0 && room.walkBehindBaselines[area] == 0) {
-            result.warnings.push_back(
-                file + ": walkBehindBaselines (area " + std::to_string(area) + "): area " +
-                std::to_string(area) + " is drawn in the walk-behind mask (" +
-                std::to_string(pixels[area]) + (pixels[area] == 1 ? " pixel" : " pixels") +
-                ") but its baseline is 0, so it hides nothing; give it a baseline");
+        const int32_t baseline = room.walkBehindBaselines[area];
+        if (pixels[area] == 0 || baseline > 0) {
+            continue;
         }
+        const std::string drawn = file + ": walkBehindBaselines (area " + std::to_string(area) +
+                                  "): area " + std::to_string(area) +
+                                  " is drawn in the walk-behind mask (" +
+                                  std::to_string(pixels[area]) +
+                                  (pixels[area] == 1 ? " pixel" : " pixels") + ") but its baseline";
+        result.warnings.push_back(
+            baseline == 0 ? drawn + " is 0, so it hides nothing; give it a baseline"
+                          : drawn + " is " + std::to_string(baseline) +
+                                ", above the top of the room, so it hides nothing; give it a "
+                                "baseline from 1 to the room's height, " +
+                                std::to_string(mask.height));
     }
 }
 
@@ -707,9 +919,12 @@ void SceneReader::checkIsText(const std::vector<uint8_t>& bytes) const {
 }
 
 Json SceneReader::parse(const std::vector<uint8_t>& bytes) const {
+    // JSON lets a key appear twice in one object and keeps the last; in a
+    // scene that is always a mistake, so it is refused where it stands.
+    struct KeyGivenTwice {
+        std::string name;
+    };
     try {
-        // JSON lets a key appear twice in one object and keeps the last;
-        // in a scene that is always a mistake, so it is refused.
         std::vector<std::set<std::string>> openObjects;
         const Json::parser_callback_t eachKeyOnce = [&](int, Json::parse_event_t event,
                                                         Json& parsed) {
@@ -719,21 +934,32 @@ Json SceneReader::parse(const std::vector<uint8_t>& bytes) const {
                 openObjects.pop_back();
             } else if (event == Json::parse_event_t::key &&
                        !openObjects.back().insert(parsed.get<std::string>()).second) {
-                throw PreviewError(exitBadInput, file + ": \"" + parsed.get<std::string>() +
-                                                     "\" is given twice in one object");
+                throw KeyGivenTwice{parsed.get<std::string>()};
             }
             return true;
         };
         return Json::parse(bytes.begin(), bytes.end(), eachKeyOnce);
+    } catch (const KeyGivenTwice& repeated) {
+        const std::optional<RepeatedKey> place = firstRepeatedKey(bytes);
+        const std::string problem = "\"" + repeated.name + "\" is given twice in one object";
+        if (!place) {
+            throw PreviewError(exitBadInput, file + ": " + problem + "; keep one of them");
+        }
+        failAt(bytes, place->index,
+               problem + " (first at " + placeOf(bytes, place->firstIndex) + "); keep one of them");
     } catch (const Json::parse_error& error) {
         // error.byte counts from 1 and names the byte where reading stopped.
-        const size_t stopped = error.byte == 0 ? 0 : error.byte - 1;
+        const size_t stopped = std::min(error.byte == 0 ? 0 : error.byte - 1, bytes.size());
         const std::optional<JsonLimit> limit = firstJsonLimit(bytes);
         if (limit && limit->index <= stopped) {
             failAt(bytes, limit->index, limit->message);
         }
-        failAt(bytes, std::min(stopped, bytes.size()),
-               "not valid JSON: " + printable(afterLast(error.what(), " - ")));
+        const std::string reason = afterLast(error.what(), " - ");
+        const std::optional<JsonLimit> mistake = jsonMistake(bytes, stopped, reason);
+        if (mistake) {
+            failAt(bytes, mistake->index, mistake->message);
+        }
+        failAt(bytes, stopped, "not valid JSON: " + printable(reason));
     } catch (const Json::out_of_range& error) {
         throw PreviewError(exitBadInput, file + ": the number " + afterLast(error.what(), " ") +
                                              " is too large to be read");
@@ -750,13 +976,15 @@ Scene SceneReader::read() {
     onlyFields(scene, "", sceneFields);
 
     Scene result;
+    result.inputFiles.push_back({path, "scene"});
     Room& room = result.room;
     const int32_t roomNumber = integerField(scene, "room", "", int32Lowest, int32Highest);
-    room.sprites[backgroundSprite] =
-        readSpritePng(pictureField(scene, "background", ""), "background", "background");
-    readMask(scene, room);
+    const TypedPath background = pictureField(scene, "background", "");
+    result.inputFiles.push_back({background, "background"});
+    room.sprites[backgroundSprite] = readSpritePng(background, "background", "background");
+    readMask(scene, result);
     readBaselines(scene, result);
-    readSprites(scene, room);
+    readSprites(scene, result);
     readObjects(scene, room);
     readCharacters(scene, room, roomNumber);
     checkListedCount(room);

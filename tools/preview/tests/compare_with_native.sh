@@ -36,18 +36,19 @@ for side in native windows; do
 done
 
 # Both write into folders of the same relative name, so that the lists of
-# files written read the same. The scene line of the example scene names its
-# absolute path, which differs between the two and is left out; the copied
-# scene is named by the same relative path on both sides and is kept.
+# files written read the same once each system's separator is read as one
+# (the Windows program joins a folder typed without one and a file name
+# with a backslash). The scene line of the example scene names its absolute
+# path, which differs between the two and is left out; the copied scene is
+# named by the same relative path on both sides and is kept. The plugin's
+# path and the output folder's full path differ too and are left out.
 play() {
     local side=$1 name=$2
     shift 2
     (cd "$work/$side" && "$@" --out "$name" >"$name.txt")
-    if [ "$name" = scene ]; then
-        tr -d '\r' <"$work/$side/$name.txt" | grep -v '^scene: ' >"$work/$side/$name.table"
-    else
-        tr -d '\r' <"$work/$side/$name.txt" >"$work/$side/$name.table"
-    fi
+    tr -d '\r' <"$work/$side/$name.txt" |
+        sed -e '/^plugin: /d' -e 's/^\(.* pictures written to .*\) (.*)$/\1/' -e 's|\\|/|g' |
+        if [ "$name" = scene ]; then grep -v '^scene: '; else cat; fi >"$work/$side/$name.table"
 }
 play native demo "$native"
 play native scene "$native" "$scene"

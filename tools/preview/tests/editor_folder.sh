@@ -6,8 +6,9 @@
 # --plugin, it finds that library by its own place on disk and plays the
 # example scene. The Windows program, with the library gone (and no
 # VARNATHE.dll beside it), fails (exit code 3) with one line that names the
-# file it looked for and --plugin; the Linux program then takes the
-# library its build made, by its full path, and is not asked.
+# file it looked for and --plugin, and never the build's own VARNATHE.dll;
+# the Linux program then takes the library its build made, by its full
+# path, and is not asked.
 #
 #   editor_folder.sh PREVIEW PLUGIN IN_EDITOR_FOLDER SCENE.json [RUNNER]
 #     IN_EDITOR_FOLDER: where the plugin lies in the editor's folder
@@ -47,8 +48,9 @@ code=$?
 set -e
 message=$(tr -d '\r' <missing.err)
 if [ "$code" != 3 ] || [ "$(wc -l <missing.err)" != 1 ] ||
-    [[ "$message" != *"no plugin in the editor's folder ("*"$(basename "$in_editor"): no such file)"* ]] ||
+    [[ "$message" != *"cannot load the plugin "*"$(basename "$in_editor"): no such file"* ]] ||
     [[ "$message" != *"pass --plugin with the path of $(basename "$in_editor")"* ]] ||
+    [[ "$message" == *VARNATHE.dll* ]] ||
     [ -e pictures-2 ] || [ -s missing.txt ]; then
     echo "FAIL: without the plugin the run gave exit code $code and:"
     cat missing.txt missing.err

@@ -138,6 +138,7 @@ TEST(PluginLoading, EachFileOfAWrongKindIsNamedWithWhatItIs) {
                 folder.write(c.file, *c.bytes);
             }
             folder.write("out/frame-000.png", std::string("an earlier run's frame"));
+            folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
             const Snapshot before = snapshotOf(folder.path());
             const std::string plugin = textOf(folder.path() / c.file);
             std::vector<std::string> arguments = {"--plugin", plugin};
@@ -209,6 +210,12 @@ TEST(PluginLoading, TheDefaultPluginIsTheOneInTheEditorsFolderAroundTheProgram) 
     EXPECT_EQ(pathFromText(present.path), installed.lexically_normal());
     EXPECT_FALSE(present.notInEditorFolder.has_value());
     EXPECT_EQ(defaultPlugin(std::nullopt, VARNATHE_EDITOR_FOLDER_PLUGIN, fallback).path, fallback);
+    // A release has no build library beside the program: the file to name
+    // is the editor's, never the build's.
+    const PluginChoice released = defaultPlugin(program, VARNATHE_EDITOR_FOLDER_PLUGIN,
+                                                textOf(program / "build-only-library.dll"));
+    EXPECT_EQ(pathFromText(released.path), installed.lexically_normal());
+    EXPECT_FALSE(released.notInEditorFolder.has_value());
 
     // The whole program, as main runs it from that folder.
     std::ostringstream out, err;
@@ -226,15 +233,18 @@ TEST(PluginLoading, TheDefaultPluginIsTheOneInTheEditorsFolderAroundTheProgram) 
     const int exitCode =
         runPreview({"--out", textOf(editor.path() / "out2")}, noOut, noErr, settings);
 #if defined(_WIN32)
+    // The message names the DLL the release ships, where the program looked
+    // for it, and never the build's own name for it.
     EXPECT_EQ(exitCode, exitBadPlugin);
-    EXPECT_NE(noErr.str().find("varnathe-preview: no plugin in the editor's folder (" +
+    EXPECT_EQ(noErr.str(), "varnathe-preview: cannot load the plugin " +
                                (editor.path() / "elsewhere" / "bin" / ".." / ".." /
                                 VARNATHE_EDITOR_FOLDER_PLUGIN)
                                    .lexically_normal()
                                    .u8string() +
-                               ": no such file), and cannot load the plugin "),
-              std::string::npos)
-        << noErr.str();
+                               ": no such file; pass --plugin with the path of agsvarnathe.dll, "
+                               "the 32-bit Windows DLL for x86 (agsvarnathe.dll in the editor's "
+                               "folder)\n");
+    EXPECT_EQ(noErr.str().find(VARNATHE_PLUGIN_PATH), std::string::npos) << noErr.str();
 #else
     // The Linux program's own library is a full path, and is there.
     EXPECT_EQ(exitCode, exitSuccess) << noErr.str();

@@ -66,10 +66,12 @@ Json thing(int32_t y) {
 
 const BadScene badScenes[] = {
     {"malformed JSON", [](SceneFixture& f) { f.rawScene = R"({"room": 2,)"; }, exitBadInput,
-     "scene.json: line 1, column 12: not valid JSON: unexpected end of input"},
+     "scene.json: line 1, column 12: the file ends before the scene does: a closing } or ] is "
+     "missing"},
     {"malformed JSON on a later line",
      [](SceneFixture& f) { f.rawScene = "{\n \"room\": 2,\n x}"; }, exitBadInput,
-     "scene.json: line 3, column 2: not valid JSON: invalid literal"},
+     "scene.json: line 3, column 2: x is not a value JSON knows: put text, such as a file name, "
+     "in double quotes (\"x\")"},
     {"a number beyond a double", [](SceneFixture& f) { f.rawScene = R"({"room": 1e400})"; },
      exitBadInput, "scene.json: the number '1e400' is too large to be read"},
     {"a picture name holding U+0000",
@@ -197,19 +199,22 @@ const BadScene badScenes[] = {
      exitBadInput, "scene.json: walkBehindBaselines (area 1): must be an integer"},
     {"sixteen baselines", [](SceneFixture& f) { f.scene["walkBehindBaselines"].push_back(0); },
      exitBadInput, "scene.json: walkBehindBaselines: 16 values; there are 15 areas"},
-    {"a field given twice",
-     [](SceneFixture& f) {
-         f.rawScene = f.scene.dump();
-         f.rawScene->replace(f.rawScene->find("\"room\":2"), 8, "\"room\":7,\"room\":8");
-     },
-     exitBadInput, "scene.json: \"room\" is given twice in one object"},
+    {"a field given twice, named where it is given again",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2,\n  \"player\": 0,\n  \"room\": 3\n}"; },
+     exitBadInput,
+     "scene.json: line 4, column 3: \"room\" is given twice in one object (first at line 2, "
+     "column 3); keep one of them"},
+    // The same name in two objects is no mistake; the object that repeats
+    // it is named, by the place of the repeat, also past an escaped name.
     {"a field of an object given twice",
      [](SceneFixture& f) {
-         f.rawScene = f.scene.dump();
-         const std::string from = "\"Image\":1,";
-         f.rawScene->replace(f.rawScene->find(from), from.size(), from + from);
+         f.rawScene =
+             "{\"objects\": [{\"X\": 1, \"Image\": 1},\n"
+             "  {\"X\": 1, \"\\u0049mage\": 1, \"Image\": 2}]}";
      },
-     exitBadInput, "scene.json: \"Image\" is given twice in one object"},
+     exitBadInput,
+     "scene.json: line 2, column 29: \"Image\" is given twice in one object (first at line 2, "
+     "column 12); keep one of them"},
     {"one sprite number spelt two ways",
      [](SceneFixture& f) { f.scene["sprites"]["01"] = "sprite.png"; }, exitBadInput,
      "is also given as \""},
@@ -343,16 +348,63 @@ const BadScene badScenes[] = {
     {"a hexadecimal number", [](SceneFixture& f) { f.rawScene = "{\"room\": 0x80}"; }, exitBadInput,
      "scene.json: line 1, column 10: 0x80 is a hexadecimal number, and JSON has only decimal "
      "ones; write it in decimal (128)"},
+    {"a hexadecimal number of 16 digits",
+     [](SceneFixture& f) { f.rawScene = "{\"room\": 0x8000000000000000}"; }, exitBadInput,
+     "scene.json: line 1, column 10: 0x8000000000000000 is a hexadecimal number, and JSON has "
+     "only decimal ones; write it in decimal (9223372036854775808)\n"},
+    {"a hexadecimal number beyond 64 bits",
+     [](SceneFixture& f) { f.rawScene = "{\"room\": 0x10000000000000000}"; }, exitBadInput,
+     "scene.json: line 1, column 10: 0x10000000000000000 is a hexadecimal number, and JSON has "
+     "only decimal ones; write it in decimal\n"},
     {"single quotes", [](SceneFixture& f) { f.rawScene = "{'room': 2}"; }, exitBadInput,
      "scene.json: line 1, column 2: JSON takes names and text in double quotes (\"), not single "
      "quotes"},
     {"a comma, slashes and a brace inside strings are not taken for JSON's limits",
      [](SceneFixture& f) { f.rawScene = "{\"background\": \"a,}//b/*\", \"note\": \"0x1 '\" x}"; },
-     exitBadInput, "scene.json: line 1, column 44: not valid JSON: invalid literal"},
+     exitBadInput, "scene.json: line 1, column 44: x is not a value JSON knows"},
     {"a byte that is not text, shown as a code",
      [](SceneFixture& f) { f.rawScene = "{\"room\": \"\xff\"}"; }, exitBadInput,
      "scene.json: line 1, column 11: not valid JSON: invalid string: ill-formed UTF-8 byte; last "
      "read: '\"\\xFF'"},
+
+    // What JSON's own reader stops at, in a maker's words, where to change it.
+    {"True in capitals",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2,\n  \"ShowPlayerCharacter\": True\n}"; },
+     exitBadInput,
+     "scene.json: line 3, column 26: True is not a value JSON knows: write true, in small letters "
+     "and without quotes\n"},
+    {"a comma missing between two fields",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2\n  \"player\": 0\n}"; }, exitBadInput,
+     "scene.json: line 3, column 3: a comma is missing here, between two fields; put a comma at "
+     "the end of line 2\n"},
+    {"a comma missing between two values of a list",
+     [](SceneFixture& f) {
+         f.rawScene = "{\"walk\": [\n  {\"X\": 1, \"Y\": 2}\n  {\"X\": 3, \"Y\": 4}\n]}";
+     },
+     exitBadInput,
+     "scene.json: line 3, column 3: a comma is missing here, between two values; put a comma at "
+     "the end of line 2\n"},
+    {"a comma missing on one line",
+     [](SceneFixture& f) { f.rawScene = "{\"room\": 2 \"player\": 0}"; }, exitBadInput,
+     "scene.json: line 1, column 12: a comma is missing here, between two fields; put a comma "
+     "before this one\n"},
+    {"typographic quotes from a word processor",
+     [](SceneFixture& f) { f.rawScene = "{\n  \u201croom\u201d: 2\n}"; }, exitBadInput,
+     "scene.json: line 2, column 3: \u201c is a typographic quote, as a word processor writes it; "
+     "JSON takes only plain double quotes (\"): retype the quotes"},
+    {"a text closed by a typographic quote",
+     [](SceneFixture& f) {
+         f.rawScene = "{\n  \"background\": \"b\u00e4ck.png\u201d,\n  \"room\": 2\n}";
+     },
+     exitBadInput,
+     "scene.json: line 2, column 26: \u201d is a typographic quote, as a word processor writes it, "
+     "and does not end a text"},
+    // Reported at the line break, on the line of the text, not on the next.
+    {"a line break inside a text",
+     [](SceneFixture& f) { f.rawScene = "{\n  \"room\": 2,\n  \"background\": \"bg\n.png\"\n}"; },
+     exitBadInput,
+     "scene.json: line 3, column 20: the text \"bg is not closed before the end of its line: end "
+     "it with a double quote (\") on that line\n"},
 
     // Files that are not scene files at all.
     {"a PNG picture given as the scene",
@@ -365,7 +417,7 @@ const BadScene badScenes[] = {
      "names the pictures"},
     {"a program given as the scene",
      [](SceneFixture& f) { f.rawScene = std::string("MZ\x90\0\x03\0\0\0", 8); }, exitBadInput,
-     "scene.json (scene): not a text file (byte 3, at line 1, column 4, is a control character); "
+     "scene.json (scene): not a text file (byte 3, at line 1, column 3, is a control character); "
      "a scene file is JSON text"},
     {"a scene saved as UTF-16",
      [](SceneFixture& f) { f.rawScene = std::string("\xff\xfe{\0}\0", 6); }, exitBadInput,
@@ -379,6 +431,13 @@ const BadScene badScenes[] = {
      [](SceneFixture& f) { f.scene["objects"][0]["ignoreWalkBehinds"] = true; }, exitBadInput,
      "scene.json: objects[0].ignoreWalkBehinds: unknown field; did you mean "
      "\"IgnoreWalkbehinds\"? (names are case-sensitive)"},
+    // A name of four letters gets a suggestion for one slip only: "Ruum"
+    // is two from "room".
+    {"a short name two slips from a field", [](SceneFixture& f) { f.scene["Ruum"] = 2; },
+     exitBadInput,
+     "scene.json: Ruum: unknown field; a scene takes room, background, walkBehindMask"},
+    {"a short name one slip from a field", [](SceneFixture& f) { f.scene["Rom"] = 2; },
+     exitBadInput, "scene.json: Rom: unknown field; did you mean \"room\"?"},
     {"a field nothing is close to", [](SceneFixture& f) { f.scene["objects"][0]["Colour"] = 3; },
      exitBadInput,
      "scene.json: objects[0].Colour: unknown field; an object takes X, Y, Image, Visible, "
@@ -616,6 +675,34 @@ TEST(MaskPicture, APalettePngReadsAsItsIndices) {
     }
 }
 
+// Empty picture-data chunks are left out before stb decodes a file, and
+// nothing else changes: chunks after the end chunk, and a file that ends
+// inside a chunk, are kept as they are for the readers to refuse.
+TEST(PictureFile, EmptyPictureDataChunksAreLeftOut) {
+    const std::vector<uint8_t> png = rgbaPng(2, 2, 0xFF102030u);
+    std::vector<uint8_t> cut = png;
+    cut.resize(cut.size() - 5);
+    std::vector<uint8_t> trailing = png;
+    trailing.insert(trailing.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T', 1, 2, 3, 4});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> given;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"no empty chunk", png, png},
+        {"an empty first chunk", withChunk(png, "IDAT", "IDAT", {}), png},
+        {"an empty last chunk", withChunk(png, "IEND", "IDAT", {}), png},
+        {"an empty chunk of another type", withChunk(png, "IDAT", "tEXt", {}),
+         withChunk(png, "IDAT", "tEXt", {})},
+        {"an empty chunk after the end chunk", trailing, trailing},
+        {"cut short", withChunk(cut, "IDAT", "IDAT", {}), cut},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withoutEmptyPictureData(c.given), c.expected) << c.what;
+    }
+}
+
 // areas.png shows each area of the mask in its own colour over the
 // background, whether the mask is a palette or a greyscale picture, and the
 // legend names each area with its colour, baseline and size; a scene
@@ -648,14 +735,18 @@ TEST(SceneFile, AreasPngTintsEachWalkBehindAreaInItsColour) {
             EXPECT_EQ(run.out.find("walk-behind areas"), std::string::npos) << c.what;
             continue;
         }
+        // Column 0 is area 1, column 1 its outline (black where (x + y) / 2
+        // is even, white where odd), the rest the background.
         const auto picture = readSpritePng(areas, "areas", "areas");
         const uint32_t background = 0xFF336699u;
         const uint32_t tinted =
             blendPixel(background, (walkBehindAreaColour(1) & 0x00FFFFFFu) | 0x80000000u);
         ASSERT_NE(tinted, background);
+        const uint32_t outline[] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu};
         for (int32_t y = 0; y < 3; ++y) {
             EXPECT_EQ(picture->pixel(0, y), tinted) << c.what << " at (0, " << y << ")";
-            EXPECT_EQ(picture->pixel(1, y), background) << c.what << " at (1, " << y << ")";
+            EXPECT_EQ(picture->pixel(1, y), outline[y]) << c.what << " at (1, " << y << ")";
+            EXPECT_EQ(picture->pixel(2, y), background) << c.what << " at (2, " << y << ")";
         }
         EXPECT_NE(run.out.find("walk-behind areas (areas.png):\n"
                                "   area  colour      baseline     pixels\n"
@@ -769,8 +860,9 @@ TEST(CommandLine, TablesAreCompactByDefaultCompleteWhenVerboseAndAbsentWhenQuiet
           "     17  walk-behind       2         150\n"
           "     18  object            5         150\n"
           "     19  character         5         158  drawn at Transparency 50\n",
-          "\n8 frames played, 11 pictures written to "},
-         {"      5  walk-behind"}},
+          "\n8 frames played, 11 pictures written to ",
+          std::string("plugin: Varnathe, from ") + VARNATHE_PLUGIN_PATH + "\n"},
+         {"      5  walk-behind", "AGS_PluginV2"}},
         {"the demo room, verbose",
          {"--verbose"},
          {"      0  walk-behind       4           0\n"
@@ -860,12 +952,25 @@ struct BadCommand {
 
 TEST(CommandLine, BadCommandsAreRefusedAndWriteNothing) {
     const BadCommand commands[] = {
-        {"unknown option", {"--colour"}, exitUsage, "unexpected argument --colour"},
+        {"unknown option", {"--colour"}, exitUsage, "unknown option --colour (see"},
+        {"a misspelt option",
+         {"--outt", "x"},
+         exitUsage,
+         "unknown option --outt; did you mean --out? (see"},
+        {"a misspelt option with a value",
+         {"--plugni=x.dll"},
+         exitUsage,
+         "unknown option --plugni; did you mean --plugin? (see"},
         {"quiet and verbose",
          {"--quiet", "--verbose"},
          exitUsage,
          "--quiet and --verbose cannot go together"},
-        {"two scenes", {"a.json", "b.json"}, exitUsage, "unexpected argument b.json"},
+        // A path with a space, not in quotes, reaches the program in two.
+        {"two scenes",
+         {"My", "Games\\scene.json"},
+         exitUsage,
+         "a second scene, Games\\scene.json, after My: a run plays one scene; put a path that "
+         "holds spaces in double quotes"},
         {"plugin without a path", {"--plugin"}, exitUsage, "--plugin needs a value"},
         {"plugin that is not there",
          {"--plugin", "no-such-plugin.so"},
@@ -972,7 +1077,21 @@ TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
          "the editor's folder (Varnathe/preview/scene-format.txt).\n",
          false},
         {"help first", {"-h", "--version"}, "usage: varnathe-preview ", false},
+        {"help names the default plugin as the release has it",
+         {"--help"},
+         "(default: " VARNATHE_EDITOR_FOLDER_PLUGIN "\n"
+         "                     in the editor's folder, two folders up from this\n"
+         "                     program); a name",
+         false},
+        {"help names the default output folder",
+         {"--help"},
+         "(default: a folder beside the\n"
+         "                     scene named after it, SCENE-preview; for the demo\n"
+         "                     room, demo-preview in the working folder)\n",
+         false},
     };
+    // What a game maker reads names only what they have: no build's file.
+    const char* const neverShown[] = {"this build made", "VARNATHE.dll"};
     for (const InformationCommand& command : commands) {
         ScratchFolder folder;
         std::vector<std::string> arguments = {"--out", (folder.path() / "out").string()};
@@ -985,6 +1104,9 @@ TEST(CommandLine, VersionAndHelpPrintWithoutPlaying) {
         } else {
             EXPECT_NE(run.out.find(command.out), std::string::npos) << command.what << "\n"
                                                                     << run.out;
+        }
+        for (const char* part : neverShown) {
+            EXPECT_EQ(run.out.find(part), std::string::npos) << command.what << ": " << part;
         }
         EXPECT_EQ(filesIn(folder.path()), 0u) << command.what;
     }
@@ -1079,6 +1201,44 @@ TEST(SceneFile, LikelyMistakesAreWarnedOfAndPlay) {
              f.files.erase("mask.png");
          },
          {}},
+        {"an area drawn at a baseline below 0",
+         [](SceneFixture& f) { f.scene["walkBehindBaselines"][0] = -5; },
+         {"scene.json: walkBehindBaselines (area 1): area 1 is drawn in the walk-behind mask (3 "
+          "pixels) but its baseline is -5, above the top of the room, so it hides nothing; give "
+          "it a baseline from 1 to the room's height, 3"}},
+        // The list holds 113 things beside the areas: 112 objects and the
+        // player fill it.
+        {"exactly as many shown things as the list holds",
+         [](SceneFixture& f) {
+             for (int32_t i = 1; i < 112; ++i) {
+                 f.scene["objects"].push_back(thing(i));
+             }
+         },
+         {}},
+        // What the plugin does not list does not count: a character at
+        // Transparency 100, one in another room and a hidden object.
+        {"a full list beside things that are not listed",
+         [](SceneFixture& f) {
+             for (int32_t i = 1; i < 112; ++i) {
+                 f.scene["objects"].push_back(thing(i));
+             }
+             f.scene["objects"].push_back(
+                 Json{{"X", 0}, {"Y", 1}, {"Image", 1}, {"Visible", false}});
+             f.scene["characters"].push_back(
+                 Json{{"X", 0}, {"Y", 1}, {"Image", 1}, {"Transparency", 100}});
+             f.scene["characters"].push_back(Json{{"X", 0}, {"Y", 1}, {"Image", 1}, {"Room", 9}});
+         },
+         {}},
+        // A legal PNG may begin its picture data with an empty chunk.
+        {"pictures whose first picture-data chunk is empty",
+         [](SceneFixture& f) {
+             for (const char* name : {"background.png", "sprite.png"}) {
+                 f.files[name] = withChunk(f.files[name], "IDAT", "IDAT", {});
+             }
+             f.files["mask.png"] =
+                 withChunk(palettePng(4, 3, 4, std::vector<uint8_t>(12, 1)), "IDAT", "IDAT", {});
+         },
+         {}},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -1169,5 +1329,174 @@ TEST(CommandLine, HeaderPrintsTheScriptHeaderTheLibraryRegisters) {
         std::string::npos)
         << refused.err;
     EXPECT_TRUE(refused.out.empty());
+}
+}  // namespace
+
+namespace {
+// Runs with the working folder set to `folder`, as a game maker's command
+// prompt would be, and back where it was at the end.
+class InWorkingFolder {
+public:
+    explicit InWorkingFolder(const std::filesystem::path& folder)
+        : saved(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InWorkingFolder() { std::filesystem::current_path(saved); }
+    InWorkingFolder(const InWorkingFolder&) = delete;
+    InWorkingFolder& operator=(const InWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path saved;
+};
+
+#if defined(_WIN32)
+const char* const systemSeparator = "\\";
+#else
+const char* const systemSeparator = "/";
+#endif
+
+// Without --out the pictures go beside the scene, into a folder named
+// after it, and the demo room's into demo-preview in the working folder;
+// the names listed take the system's separator when none was typed, and
+// the summary gives the folder's full path when it was typed relative.
+TEST(CommandLine, WithoutOutThePicturesGoBesideTheScene) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;  // run in the scratch folder
+        std::string folder;                  // where the pictures go, as shown
+    };
+    // The working folder changes: the build's plugin by its full path.
+    const std::string plugin =
+        textOf(std::filesystem::absolute(pathFromText(VARNATHE_PLUGIN_PATH)));
+    const std::string typedFolder = std::string("my room") + systemSeparator;
+    const Case cases[] = {
+        {"a scene in the working folder",
+         {"--quiet", "--plugin", plugin, "hall.json"},
+         "hall-preview"},
+        {"a scene in a folder",
+         {"--quiet", "--plugin", plugin, typedFolder + "hall.json"},
+         typedFolder + "hall-preview"},
+        {"the demo room", {"--quiet", "--plugin", plugin}, "demo-preview"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        for (const std::string& at : {std::string(), std::string("my room/")}) {
+            folder.write(at + "hall.json", fixture.scene.dump());
+            for (const auto& file : fixture.files) {
+                folder.write(at + file.first, file.second);
+            }
+        }
+        Outcome run;
+        {
+            const InWorkingFolder working(folder.path());
+            run = runWith(c.arguments);
+        }
+        ASSERT_EQ(run.exitCode, exitSuccess) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.out.rfind(c.folder + systemSeparator + "frame-000.png\n", 0), 0u)
+            << c.what << "\n"
+            << run.out;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / pathFromText(c.folder) /
+                                                     "frame-000.png"))
+            << c.what;
+        if (c.what == cases[0].what) {
+            std::vector<std::string> loud = c.arguments;
+            loud.erase(loud.begin());  // not --quiet
+            const InWorkingFolder working(folder.path());
+            const Outcome shown = runWith(loud);
+            const std::string full =
+                (std::filesystem::current_path() / "hall-preview").lexically_normal().u8string();
+            EXPECT_NE(shown.out.find(" pictures written to hall-preview (" + full + ")\n"),
+                      std::string::npos)
+                << shown.out;
+        }
+    }
+}
+
+// A run never writes over a file it reads, nor over one of its own names
+// that it did not write: it is refused before anything is played or
+// printed, names the file, and changes nothing.
+TEST(OutputFolder, ARunNeverWritesOverItsInputsOrFilesItDidNotWrite) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneFixture&, const ScratchFolder&)> prepare;
+        std::string out;  // under the scratch folder, where the scene is too
+        std::string message;
+    };
+    const auto rename = [](SceneFixture& f, const std::string& field, const std::string& from,
+                           const std::string& to) {
+        f.files[to] = f.files[from];
+        f.files.erase(from);
+        if (field == "sprites") {
+            f.scene["sprites"]["1"] = to;
+        } else {
+            f.scene[field] = to;
+        }
+    };
+    const Case cases[] = {
+        {"a background named areas.png, the output folder the scene's",
+         [&](SceneFixture& f, const ScratchFolder&) {
+             rename(f, "background", "background.png", "areas.png");
+         },
+         "", "areas.png: this run reads it ("},
+        {"the output folder spelt another way",
+         [&](SceneFixture& f, const ScratchFolder& folder) {
+             rename(f, "walkBehindMask", "mask.png", "areas.png");
+             folder.write("sub/keep", std::string("a folder to pass through"));
+         },
+         "sub/..", "sub/../areas.png: this run reads it ("},
+        // Listed by an earlier run, and read by this one all the same.
+        {"a sprite named as a listed frame",
+         [&](SceneFixture& f, const ScratchFolder& folder) {
+             rename(f, "sprites", "sprite.png", "frame-000.png");
+             folder.write(lastRunListName, std::string("frame-000.png\n"));
+         },
+         "", "frame-000.png: this run reads it ("},
+        // The last run's eighth frame would be retired: it is read instead.
+        {"a sprite named as a picture the run would retire",
+         [&](SceneFixture& f, const ScratchFolder& folder) {
+             rename(f, "sprites", "sprite.png", "frame-007.png");
+             folder.write(lastRunListName, std::string("frame-000.png\nframe-007.png\n"));
+         },
+         "", "frame-007.png: this run reads it ("},
+        {"a picture of the maker's own with no list",
+         [](SceneFixture&, const ScratchFolder& folder) {
+             folder.write("out/frame-000.png", std::string("the maker's own picture"));
+         },
+         "out",
+         "out/frame-000.png: a file the preview did not write has this name, and the run "
+         "would write over it; move it away or choose another output folder with --out; "
+         "nothing was played"},
+        {"a picture the list does not name",
+         [](SceneFixture&, const ScratchFolder& folder) {
+             folder.write("out/areas.png", std::string("the maker's own picture"));
+             folder.write(std::string("out/") + lastRunListName, std::string("frame-000.png\n"));
+         },
+         "out", "out/areas.png: a file the preview did not write has this name"},
+        {"a file of a name the run works under",
+         [](SceneFixture&, const ScratchFolder& folder) {
+             folder.write("out/.frame-000.png.part", std::string("the maker's own file"));
+         },
+         "out", "out/.frame-000.png.part: the preview works under this name, and a file has it"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        SceneFixture fixture;
+        c.prepare(fixture, folder);
+        folder.write("scene.json", fixture.scene.dump());
+        for (const auto& file : fixture.files) {
+            folder.write(file.first, file.second);
+        }
+        const Snapshot before = snapshotOf(folder.path());
+        const std::string out = textOf(folder.path()) + (c.out.empty() ? "" : "/" + c.out);
+        const Outcome run = runWith({"--out", out, textOf(folder.path() / "scene.json")});
+        EXPECT_EQ(run.exitCode, exitCannotWrite) << c.what << "\n" << run.err;
+        EXPECT_NE(run.err.find(textOf(folder.path()) + "/" + c.message), std::string::npos)
+            << c.what << "\n"
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_EQ(changesBetween(before, snapshotOf(folder.path())), "") << c.what;
+    }
 }
 }  // namespace
