@@ -13,6 +13,8 @@
 #                                      example scene)
 #   Varnathe/SHA256SUMS                every other file's checksum, by its
 #                                      path in the archive
+# The text files in Varnathe/ (all but the pictures and the program, and
+# SHA256SUMS too) have CR LF line ends, as Windows' own editors expect.
 # and beside the archive dist/varnathe-VERSION.zip.sha256, the archive's own
 # checksum in the form `sha256sum -c` reads.
 # The tree is what `cmake --install` of the seven builds puts into one
@@ -50,8 +52,14 @@ done
 
 # Paths as the archive lists them, in one order whatever the locale.
 export LC_ALL=C
+# The text files ship with Windows line ends (CR LF), which every Notepad
+# shows as lines (before Windows 10 1809 it showed LF alone as one line):
+# every file in Varnathe/ but the pictures and the program. A line that
+# already ends in CR keeps one.
+find "$stage/Varnathe" -type f ! -name '*.png' ! -name '*.exe' -print0 | sort -z |
+    xargs -0 sed -i 's/\r*$/\r/'
 sums=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort | xargs sha256sum)
-printf '%s\n' "$sums" >"$stage/Varnathe/SHA256SUMS"
+printf '%s\n' "$sums" | sed 's/$/\r/' >"$stage/Varnathe/SHA256SUMS"
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

@@ -3,7 +3,7 @@
 # empty folder, it must hold exactly the editor's folder layout (the DLL at
 # the root under the name the editor offers, the Linux and Android libraries
 # where the editor takes them for a Linux or an Android build, the
-# documents in Varnathe/), every
+# documents in Varnathe/, its text files with CR LF line ends), every
 # checksum of Varnathe/SHA256SUMS must hold for exactly the other files,
 # each binary must be built for its machine (read with the toolchains' own
 # tools), and the unpacked libraries themselves must pass the layout test
@@ -70,7 +70,7 @@ check "the archive holds the editor's folder layout and nothing else" tree_is_ex
 
 checksums_hold() {
     local listed others
-    listed=$(awk '{print $2}' "$editor/Varnathe/SHA256SUMS" | LC_ALL=C sort)
+    listed=$(tr -d '\r' <"$editor/Varnathe/SHA256SUMS" | awk '{print $2}' | LC_ALL=C sort)
     others=$(grep -vx 'Varnathe/SHA256SUMS' <<<"$expected_tree")
     [ "$listed" = "$others" ] || { echo "SHA256SUMS lists: $listed" >&2; return 1; }
     (cd "$editor" && sha256sum --quiet -c Varnathe/SHA256SUMS)
@@ -127,7 +127,34 @@ check "Android/plugins/x86_64 holds an x86-64 ELF library" \
     android_is "$editor/Android/plugins/x86_64/libagsvarnathe.so" ELF64 \
     "Advanced Micro Devices X86-64"
 
-same_as_source() { cmp "$editor/Varnathe/$1" "$source_root/$2"; }
+# The text files in Varnathe/ (all but the pictures and the program) ship
+# with CR LF line ends: every line, the last too, ends in CR LF, and none in
+# LF alone.
+text_files() {
+    (cd "$editor" && find Varnathe -type f ! -name '*.png' ! -name '*.exe' | LC_ALL=C sort)
+}
+text_files_end_lines_with_cr_lf() {
+    local file lines crlf
+    [ -n "$(text_files)" ] || { echo "no text files found" >&2; return 1; }
+    while IFS= read -r file; do
+        lines=$(wc -l <"$editor/$file")
+        crlf=$(grep -c $'\r$' "$editor/$file" || true)
+        if [ "$lines" -eq 0 ] || [ "$crlf" -ne "$lines" ] ||
+            [ "$(tail -c 2 "$editor/$file" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+            echo "$file: $crlf of $lines lines end in CR LF" >&2
+            return 1
+        fi
+    done < <(text_files)
+}
+check "the text files in Varnathe/ have CR LF line ends" text_files_end_lines_with_cr_lf
+
+# A shipped text file is its source with CR LF line ends.
+same_as_source() {
+    case $1 in
+    *.png | *.exe) cmp "$editor/Varnathe/$1" "$source_root/$2" ;;
+    *) cmp <(sed 's/\r$//' "$editor/Varnathe/$1") "$source_root/$2" ;;
+    esac
+}
 check "Varnathe/LICENSE is the licence" same_as_source LICENSE LICENSE
 check "Varnathe/example-room.asc is the example room script" \
     same_as_source example-room.asc examples/script/example-room.asc
@@ -193,7 +220,8 @@ check "the layout test passes against agsvarnathe.dll under wine" \
 # heading) against what the DLL registers with an editor.
 guide_header_is_registered() {
     local shown registered
-    shown=$(sed -n '/^The seven functions$/,/^How the list is ordered$/p' "$editor/Varnathe/README.txt" |
+    shown=$(tr -d '\r' <"$editor/Varnathe/README.txt" |
+            sed -n '/^The seven functions$/,/^How the list is ordered$/p' |
             sed -n 's/^    \(import .*\)$/\1/p')
     registered=$(cd "$build_root/windows" &&
                  wine varnathe-preview.exe --plugin "$(winepath -w "$work/run/agsvarnathe.dll")" \
