@@ -6,12 +6,15 @@
 //
 // plays the built-in demo room, or the scene file, through the plugin (by
 // default the one in the editor's folder around the program, else the
-// library this build made: plugin_file.h), prints the plugin's name, each
+// library this build made: plugin_file.h), prints the plugin's name and
+// file, each
 // frame's draw-order table (runs of walk-behind areas of one key collapsed
 // unless --verbose), the legend of the walk-behind areas and a summary on
 // `out` (nothing but the files written with --quiet), writes one PNG per
 // frame (plus a blurred copy, a contact sheet and areas.png where they
-// apply) into FOLDER (default "preview") all or nothing (output_folder.h),
+// apply) into FOLDER (default: a folder beside the scene named after it,
+// SCENE-preview, or "demo-preview" for the demo room) all or nothing, and
+// never over a file it reads or did not write (output_folder.h),
 // and lists the files written. Errors go to `err`, one line naming the file
 // and the field, and the result is the exit code of preview_error.h; on an
 // error the output folder is left as it was. The scene is read and the
