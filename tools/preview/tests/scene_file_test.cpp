@@ -567,19 +567,19 @@ TEST(SceneFile, TheValidFixturePlays) {
 // Transparency (alpha (255 * (100 - T) + 50) / 100).
 TEST(SceneFile, ACharacterIsListedAndDrawnAtItsTransparency) {
     struct Case {
-        int32_t transparency;  // as the scene gives it
         const char* note;      // after the table's row, or null when not listed
+        int32_t transparency;  // as the scene gives it
         uint32_t pixel;        // at (1, 2), where only its sprite lands
     };
     const Case cases[] = {
-        {0, "", 0xFFFF0000u},
-        {1, "  drawn at Transparency 2", 0xFFFB0203u},    // stored 247, alpha 250
-        {50, "  drawn at Transparency 50", 0xFF99334Cu},  // stored 125, alpha 128
-        {60, "  drawn at Transparency 60", 0xFF853D5Cu},  // stored 100, alpha 102
-        {61, "  drawn at Transparency 62", 0xFF813F5Fu},  // stored 97, alpha 97
-        {98, "  drawn at Transparency 98", 0xFF376496u},  // stored 5, alpha 5
-        {99, nullptr, 0xFF336699u},                       // stored 2, read back as 100
-        {100, nullptr, 0xFF336699u},                      // stored 255
+        {"", 0, 0xFFFF0000u},
+        {"  drawn at Transparency 2", 1, 0xFFFB0203u},    // stored 247, alpha 250
+        {"  drawn at Transparency 50", 50, 0xFF99334Cu},  // stored 125, alpha 128
+        {"  drawn at Transparency 60", 60, 0xFF853D5Cu},  // stored 100, alpha 102
+        {"  drawn at Transparency 62", 61, 0xFF813F5Fu},  // stored 97, alpha 97
+        {"  drawn at Transparency 98", 98, 0xFF376496u},  // stored 5, alpha 5
+        {nullptr, 99, 0xFF336699u},                       // stored 2, read back as 100
+        {nullptr, 100, 0xFF336699u},                      // stored 255
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
