@@ -14,7 +14,10 @@
 # beside it must hold. The shipped preview must need no DLL beside it but
 # Windows' own, and, run under wine from Varnathe/preview/ on the shipped
 # scene with the shipped DLL, must write the pictures that the native
-# preview writes for the same scene.
+# preview writes for the same scene. Every Command Prompt line of the guide
+# must run as typed under wine, for a user whose folder's name has a space
+# and a letter outside ASCII, and do what the guide says
+# (check_guide_commands.sh).
 #   check_package.sh ARCHIVE BUILD_ROOT   (BUILD_ROOT holds the windows,
 #                                          native, linux32, aarch64-linux-gnu
 #                                          and arm-linux-gnueabi builds)
@@ -250,6 +253,9 @@ shipped_preview_plays_the_garden() {
 }
 check "the shipped preview plays the shipped scene from Varnathe/preview/ as the native one does" \
     shipped_preview_plays_the_garden
+
+check "every Command Prompt line of the guide runs as typed and does what the guide says" \
+    "$source_root/tests/check_guide_commands.sh" "$archive" "$build_root/windows/packaging/guide.md"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
