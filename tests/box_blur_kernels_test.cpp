@@ -424,6 +424,80 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
     }
 }
 
+// Each pass alone, as the timings run it, against the scalar path's same
+// pass: in both passes together the vertical pass writes every alpha byte
+// again, so a wrong alpha left by the horizontal pass shows only here, on
+// words whose alpha is random. The radii take every form of sums and of
+// division and each ring of the horizontal pass on both sides of its
+// largest radius (see LargerSpritesMatchTheLiteralBlur), with the rows
+// wrapping the largest ring; the shapes give strips of every group count
+// with rows left over, one tile of every width in turn, rows clamped at
+// both ends, rows a multiple of 4 KiB apart in one block (strips one group
+// at a time, columns a row at a time), rows a few words past a vector
+// boundary, and a sprite larger than the cache. The words between a row's
+// end and the next row are left as they were.
+TEST(BoxBlurPaths, EachPassAloneMatchesTheScalarPath) {
+    std::mt19937 random(2026);
+    struct Shape {
+        int32_t width, height, pitch, offset;
+        std::vector<int32_t> radii;
+    };
+    const std::vector<int32_t> everyForm = {0,   1,   2,   8,   10,  48,  49,  56,
+                                            57,  60,  61,  101, 112, 113, 120, 121,
+                                            124, 125, 128, 129, 254, 255, 300, 1000};
+    const Shape shapes[] = {
+        {700, 41, 700, 0, everyForm},
+        {700, 77, 700, 3, {10, 49, 113, 129}},
+        {95, 37, 95, 1, everyForm},
+        {71, 33, 71, 2, everyForm},
+        {9, 130, 9, 0, everyForm},
+        {1, 19, 1, 0, {1, 10, 129}},
+        {19, 1, 19, 0, {1, 10, 129}},
+        {1024, 41, 1024, 0, {1, 10, 101, 129}},
+        {1019, 23, 1024, 5, {1, 10, 101, 129}},
+        {8200, 513, 8200, 0, {17, 129}},
+    };
+    for (const Shape& shape : shapes) {
+        const size_t words = static_cast<size_t>(shape.pitch) * shape.height + shape.offset;
+        std::vector<uint32_t> start(words);
+        for (uint32_t& word : start) {
+            word = static_cast<uint32_t>(random());
+        }
+        const auto rowsOf = [&](std::vector<uint32_t>& block) {
+            std::vector<uint32_t*> rows;
+            for (int32_t y = 0; y < shape.height; ++y) {
+                rows.push_back(block.data() + shape.offset + static_cast<size_t>(y) * shape.pitch);
+            }
+            return rows;
+        };
+        for (int32_t radius : shape.radii) {
+            for (BlurPasses passes : {BlurPasses::RowsOnly, BlurPasses::ColumnsOnly}) {
+                std::vector<uint32_t> expected = start;
+                boxBlurOnPath(BlurPath::Scalar, rowsOf(expected).data(), shape.width, shape.height,
+                              radius, passes);
+                for (BlurPath path : runnablePaths()) {
+                    if (path == BlurPath::Scalar) {
+                        continue;
+                    }
+                    std::vector<uint32_t> actual = start;
+                    boxBlurOnPath(path, rowsOf(actual).data(), shape.width, shape.height, radius,
+                                  passes);
+                    size_t first = 0;
+                    while (first < words && actual[first] == expected[first]) {
+                        ++first;
+                    }
+                    EXPECT_EQ(first, words)
+                        << nameOf(path) << ", "
+                        << (passes == BlurPasses::RowsOnly ? "rows" : "columns") << " alone, "
+                        << shape.width << " x " << shape.height << " at pitch " << shape.pitch
+                        << " from word " << shape.offset << ", radius " << radius
+                        << ": first difference at word " << first;
+                }
+            }
+        }
+    }
+}
+
 // Rows a multiple of 4 KiB apart in one block, as in a sprite 1024 or 2048
 // words wide: the same column of every row falls into one set of the
 // first-level cache, so the horizontal pass takes such strips one group of
