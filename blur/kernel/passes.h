@@ -128,18 +128,68 @@ struct LaneSet {
     static constexpr bool clampedRowsInRegisters() { return false; }
 };
 
-// The most groups of lanes in a ring, up to mostRingGroups and halving,
-// whose rings fit ringStackBytes; one at the least.
-template <typename ShortLanes, int32_t ringSize>
-constexpr int ringGroups() {
-    const size_t groupBytes =
-        static_cast<size_t>(ringSize) * sizeof(typename ShortLanes::Wide::Vector);
+// The ring that a strip of `count` lines takes for the radius: the smallest
+// that holds it, as blurShortRows takes it (written out there with
+// ringHolds, which the compiler inlines better than a call to this).
+constexpr int32_t ringFor(int32_t count, int32_t radius) {
+    return ringHolds(compactRing, count, radius) ? compactRing
+           : ringHolds(smallRing, count, radius) ? smallRing
+                                                 : largeRing;
+}
+
+// The most groups of lanes in a ring of ringSize columns of `count` words,
+// up to mostRingGroups and halving, whose rings fit ringStackBytes; one at
+// the least.
+constexpr int ringGroupsOf(int32_t ringSize, int32_t count) {
+    const size_t groupBytes = static_cast<size_t>(ringSize) * count * sizeof(uint32_t);
     int groups = mostRingGroups;
     while (groups > 1 && static_cast<size_t>(groups) * groupBytes > ringStackBytes) {
         groups /= 2;
     }
     return groups;
 }
+
+template <typename ShortLanes, int32_t ringSize>
+constexpr int ringGroups() {
+    static_assert(
+        sizeof(typename ShortLanes::Wide::Vector) == ShortLanes::Wide::count * sizeof(uint32_t),
+        "a ring column holds one word of each line");
+    return ringGroupsOf(ringSize, ShortLanes::Wide::count);
+}
+
+// The groups that each strip's ring is designed to run, for four, eight and
+// sixteen lines on both sides of the largest radius of each ring. A rule
+// that gives one group fewer at a boundary (the stack filled exactly: two
+// groups of sixteen lines on the ring of 256 columns, two of eight on the
+// ring of 512; on 32-bit x86 four of eight on the ring of 256, four of four
+// on the ring of 512) leaves every word the same, and a group alone waits
+// at every step on its own chain of sums: only this check sees it.
+struct RingDesign {
+    int32_t count, radius;
+    int groups;
+};
+inline constexpr RingDesign designedRings[] = {
+#if defined(__i386__)
+    {4, 60, 4}, {4, 61, 4}, {4, 124, 4}, {4, 125, 4}, {4, 128, 4},
+    {8, 56, 4}, {8, 57, 4}, {8, 120, 4}, {8, 121, 2}, {8, 128, 2},
+#else
+    {4, 60, 2},  {4, 61, 2},  {4, 124, 2},  {4, 125, 2},  {4, 128, 2},
+    {8, 56, 2},  {8, 57, 2},  {8, 120, 2},  {8, 121, 2},  {8, 128, 2},
+    {16, 48, 2}, {16, 49, 2}, {16, 112, 2}, {16, 113, 1}, {16, 128, 1},
+#endif
+};
+// The first design above that the rules do not give, or -1.
+constexpr int firstRingOffDesign() {
+    int k = 0;
+    for (const RingDesign& design : designedRings) {
+        if (ringGroupsOf(ringFor(design.count, design.radius), design.count) != design.groups) {
+            return k;
+        }
+        ++k;
+    }
+    return -1;
+}
+static_assert(firstRingOffDesign() == -1, "a ring runs other groups than designed");
 
 template <typename Lanes>
 constexpr bool hasLanes() {
