@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "blur/blur_passes.h"
+
 // A negative radius, or a width or height of 0 or less, leaves the rows
 // untouched. The sums are wide enough for every radius. Allocates nothing,
 // keeps nothing but the processor's answer (asked once per process), uses
@@ -50,12 +52,9 @@ bool canRunBlurPath(BlurPath path);
 // cover (maximumVectorRadius in blur/reciprocal.h).
 BlurPath boxBlurPath(int32_t radius);
 
-// Which passes boxBlurOnPath runs: both, as boxBlur does, or one alone (so
-// that a pass can be timed as the blur runs it).
-enum class BlurPasses { Both, RowsOnly, ColumnsOnly };
-
 // boxBlur on the given path, without asking the processor: the caller
-// knows that it runs the path. A path that this build does not have, or a
+// knows that it runs the path. passes says which of the two passes run
+// (blur/blur_passes.h). A path that this build does not have, or a
 // radius above what the vector paths cover, runs the scalar path.
 void boxBlurOnPath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t height,
                    int32_t radius, BlurPasses passes = BlurPasses::Both);

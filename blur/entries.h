@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "blur/box_blur.h"
+#include "blur/blur_passes.h"
 
 // The engine may call with a stack aligned to 4 bytes only (32-bit
 // Windows, and any 32-bit x86 caller on Linux); the vector entries realign

@@ -68,7 +68,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "blur/box_blur.h"
+#include "blur/blur_passes.h"
 #include "blur/kernel/lanes.h"
 #include "blur/kernel/quotient_lanes.h"
 #include "blur/kernel/short_lanes.h"
