@@ -299,19 +299,14 @@ BENCHMARK(BaselineCallsFromLibrary)->Arg(0)->Arg(1)->Apply(timed);
 
 namespace {
 
-// The paths that the timings of one path run, where this processor runs
-// them: the vector paths (the scalar one is timed through DrawBoxBlur at
-// radius 8192 and above only, which these sizes do not reach).
-const BlurPath timedPaths[] = {BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512, BlurPath::Neon};
-
-// BlurOnPath and AlignedBlur for each path this processor runs, named by
-// the path: BlurOnPath/PATH/PASSES/WIDTH/HEIGHT/RADIUS for 640 x 360 and
-// 4096 x 4096 at radius 10 (both passes and each alone) and 640 x 360 at
-// radius 1000; AlignedBlur/PATH/640/360/10/OFFSET with rows 64-byte
-// aligned and 16 bytes past.
+// BlurOnPath and AlignedBlur for each vector path this processor runs (the
+// scalar one is timed through DrawBoxBlur at radius 8192 and above only,
+// which these sizes do not reach), named by the path: BlurOnPath/PATH/PASSES/WIDTH/HEIGHT/RADIUS
+// for 640 x 360 and 4096 x 4096 at radius 10 (both passes and each alone) and 640 x 360 at radius
+// 1000; AlignedBlur/PATH/640/360/10/OFFSET with rows 64-byte aligned and 16 bytes past.
 void registerPathBenchmarks() {
-    for (BlurPath path : timedPaths) {
-        if (!canRunBlurPath(path)) {
+    for (BlurPath path : everyBlurPath) {
+        if (path == BlurPath::Scalar || !canRunBlurPath(path)) {
             continue;
         }
         const std::string name = blurPathName(path);

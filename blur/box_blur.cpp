@@ -1,80 +1,44 @@
 // The choice of path: the fastest that this build has and this processor
-// runs, asked once, then the path's entry (blur/entries.h).
+// runs, asked once, then the path's entry (blur/entries.h); each walks
+// VARNATHE_BLUR_PATHS (blur/box_blur.h).
 #include "blur/box_blur.h"
 
 #include "blur/entries.h"
 #include "blur/reciprocal.h"
-#if defined(__i386__) || defined(__x86_64__)
 #include "blur/x86/processor.h"
-#endif
 
 const char* blurPathName(BlurPath path) {
     switch (path) {
-        case BlurPath::Scalar:
-            return "scalar";
-        case BlurPath::Sse2:
-            return "SSE2";
-        case BlurPath::Avx2:
-            return "AVX2";
-        case BlurPath::Neon:
-            return "NEON";
-        case BlurPath::Avx512:
-            return "AVX-512";
+#define VARNATHE_BLUR_PATH_NAME(enumerator, name, entry, built, runs) \
+    case BlurPath::enumerator:                                        \
+        return name;
+        VARNATHE_BLUR_PATHS(VARNATHE_BLUR_PATH_NAME)
+#undef VARNATHE_BLUR_PATH_NAME
     }
     return "?";
 }
 
-// SSE2 is part of every x86 processor the engine runs on, and NEON of every
-// arm64-v8a processor and of the armeabi-v7a that Android builds for: a
-// build compiled for either runs it without asking.
+// A path that the build does not have is never asked about: its question
+// (blur/x86/processor.h) is defined only in the builds that have it.
 bool canRunBlurPath(BlurPath path) {
     switch (path) {
-        case BlurPath::Scalar:
-            return true;
-#if defined(__i386__) || defined(__x86_64__)
-        case BlurPath::Sse2:
-            return true;
-        case BlurPath::Avx2:
-            return processorRunsAvx2();
-        case BlurPath::Avx512:
-#if defined(__x86_64__)
-            return processorRunsAvx512();
-#else
-            return false;
-#endif
-        case BlurPath::Neon:
-            return false;
-#elif defined(__ARM_NEON)
-        case BlurPath::Neon:
-            return true;
-        case BlurPath::Sse2:
-        case BlurPath::Avx2:
-        case BlurPath::Avx512:
-            return false;
-#else
-        case BlurPath::Sse2:
-        case BlurPath::Avx2:
-        case BlurPath::Neon:
-        case BlurPath::Avx512:
-            return false;
-#endif
+#define VARNATHE_BLUR_PATH_RUNS(enumerator, name, entry, built, runs) \
+    case BlurPath::enumerator:                                        \
+        if constexpr (built) {                                        \
+            return runs();                                            \
+        }                                                             \
+        return false;
+        VARNATHE_BLUR_PATHS(VARNATHE_BLUR_PATH_RUNS)
+#undef VARNATHE_BLUR_PATH_RUNS
     }
     return false;
 }
-
-namespace {
-// Every vector path, fastest first: boxBlurPath takes the first one that
-// canRunBlurPath allows, so which paths a build and a processor have is
-// said once, above.
-constexpr BlurPath vectorPathsFastestFirst[] = {BlurPath::Avx512, BlurPath::Avx2, BlurPath::Sse2,
-                                                BlurPath::Neon};
-}  // namespace
 
 BlurPath boxBlurPath(int32_t radius) {
     if (radius > maximumVectorRadius) {
         return BlurPath::Scalar;
     }
-    for (BlurPath path : vectorPathsFastestFirst) {
+    for (BlurPath path : everyBlurPath) {
         if (canRunBlurPath(path)) {
             return path;
         }
@@ -91,28 +55,17 @@ void boxBlurOnPath(BlurPath path, uint32_t* const* rows, int32_t width, int32_t 
         path = BlurPath::Scalar;
     }
     switch (path) {
-#if defined(__x86_64__)
-        case BlurPath::Avx512:
-            avx512BoxBlur(rows, width, height, radius, passes);
-            return;
-#endif
-#if defined(__i386__) || defined(__x86_64__)
-        case BlurPath::Avx2:
-            avx2BoxBlur(rows, width, height, radius, passes);
-            return;
-        case BlurPath::Sse2:
-            sse2BoxBlur(rows, width, height, radius, passes);
-            return;
-#endif
-#if defined(__ARM_NEON)
-        case BlurPath::Neon:
-            neonBoxBlur(rows, width, height, radius, passes);
-            return;
-#endif
-        default:
-            scalarBoxBlur(rows, width, height, radius, passes);
-            return;
+#define VARNATHE_BLUR_PATH_ENTRY(enumerator, name, entry, built, runs) \
+    case BlurPath::enumerator:                                         \
+        if constexpr (built) {                                         \
+            entry(rows, width, height, radius, passes);                \
+            return;                                                    \
+        }                                                              \
+        break;
+        VARNATHE_BLUR_PATHS(VARNATHE_BLUR_PATH_ENTRY)
+#undef VARNATHE_BLUR_PATH_ENTRY
     }
+    scalarBoxBlur(rows, width, height, radius, passes);
 }
 
 void boxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius) {

@@ -11,8 +11,22 @@
 //
 // The blur has several implementations ("paths"), all giving the same
 // words: the scalar one and one per instruction set (blur/x86/,
-// blur/arm/). boxBlur takes the fastest that this processor runs; tests and
-// timings run and name a chosen one.
+// blur/arm/), listed once in VARNATHE_BLUR_PATHS. boxBlur takes the
+// fastest that this processor runs; tests and timings run and name a
+// chosen one.
+//
+// A new instruction set:
+//   1. blur/<architecture>/<set>.cpp: its lane types over the kernel's
+//      operations (blur/kernel/lanes.h), its Set (blur/kernel/passes.h) and
+//      its entry, <set>BoxBlur, which calls blurPasses<Set>;
+//   2. the entry's declaration in blur/entries.h, with the build that has
+//      it (a constant there) and, if the processor must be asked, the
+//      question (blur/x86/processor.h for x86);
+//   3. its row in VARNATHE_BLUR_PATHS below, at its place by speed;
+//   4. its source and compiler options in blur/CMakeLists.txt;
+//   5. machineRuns in tests/box_blur_kernels_test.cpp (the compiler's own
+//      check, which the build requires for every path), and its name in
+//      docs/building.md.
 #ifndef VARNATHE_BLUR_BOX_BLUR_H
 #define VARNATHE_BLUR_BOX_BLUR_H
 
@@ -26,21 +40,35 @@
 // no second pixel buffer; the cost per pixel does not depend on the radius.
 void boxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius);
 
-enum class BlurPath {
-    Scalar,  // portable, any radius
-    Sse2,    // four lines at once; every x86 processor the engine runs on
-    Avx2,    // eight lines at once, where the processor and system allow
-    Neon,    // four lines at once; ARM builds with NEON
-    Avx512,  // sixteen lines at once; 64-bit x86 builds, where the processor
-             // and system allow
-};
+// Every path, fastest first: PATH(enumerator, name as tests and timings
+// print it, entry, the build that has it, the question whether this
+// processor runs it), the last three in blur/entries.h.
+//   Avx512  sixteen lines at once; 64-bit x86 builds, where the processor
+//           and system allow
+//   Avx2    eight lines at once, where the processor and system allow
+//   Sse2    four lines at once; every x86 processor the engine runs on
+//   Neon    four lines at once; ARM builds with NEON
+//   Scalar  portable, any radius; the path when no other runs
+// clang-format off
+#define VARNATHE_BLUR_PATHS(PATH) \
+    PATH(Avx512, "AVX-512", avx512BoxBlur, x86_64Build, processorRunsAvx512) \
+    PATH(Avx2, "AVX2", avx2BoxBlur, x86Build, processorRunsAvx2) \
+    PATH(Sse2, "SSE2", sse2BoxBlur, x86Build, alwaysRuns) \
+    PATH(Neon, "NEON", neonBoxBlur, neonBuild, alwaysRuns) \
+    PATH(Scalar, "scalar", scalarBoxBlur, true, alwaysRuns)
+// clang-format on
 
-// Every path, in the order above.
-constexpr BlurPath everyBlurPath[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2,
-                                      BlurPath::Neon, BlurPath::Avx512};
+#define VARNATHE_BLUR_PATH_ENUMERATOR(enumerator, name, entry, built, runs) enumerator,
+enum class BlurPath { VARNATHE_BLUR_PATHS(VARNATHE_BLUR_PATH_ENUMERATOR) };
+#undef VARNATHE_BLUR_PATH_ENUMERATOR
 
-// The path's name as tests and timings print it ("scalar", "SSE2", "AVX2",
-// "NEON", "AVX-512"): constant text.
+// Every path, fastest first.
+#define VARNATHE_BLUR_PATH_VALUE(enumerator, name, entry, built, runs) BlurPath::enumerator,
+constexpr BlurPath everyBlurPath[] = {VARNATHE_BLUR_PATHS(VARNATHE_BLUR_PATH_VALUE)};
+#undef VARNATHE_BLUR_PATH_VALUE
+
+// The path's name as tests and timings print it ("AVX-512", "AVX2",
+// "SSE2", "NEON", "scalar"): constant text.
 const char* blurPathName(BlurPath path);
 
 // Whether this build and this processor can run the path. The processor is

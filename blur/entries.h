@@ -1,8 +1,11 @@
 // Every path's entry, one per instruction set (blur/x86/, blur/arm/) and
-// the scalar one, as boxBlurOnPath (blur/box_blur.cpp) calls them. Each
-// needs width > 0, height > 0 and 0 <= radius (the vector entries: radius
-// <= maximumVectorRadius, blur/reciprocal.h), and a build and processor
-// that run it.
+// the scalar one, as boxBlurOnPath (blur/box_blur.cpp) calls them, and the
+// builds that have them, as VARNATHE_BLUR_PATHS (blur/box_blur.h) names
+// them. Each entry needs width > 0, height > 0 and 0 <= radius (the vector
+// entries: radius <= maximumVectorRadius, blur/reciprocal.h), and a build
+// and processor that run it. Every entry is declared on every build but
+// defined only in a build that has it; box_blur.cpp names the others only
+// in discarded branches of `if constexpr`.
 #ifndef VARNATHE_BLUR_ENTRIES_H
 #define VARNATHE_BLUR_ENTRIES_H
 
@@ -37,23 +40,40 @@ inline void throughRegisters(Values&... values) {
     (throughRegister(values), ...);
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+constexpr bool x86Build = true;
+#else
+constexpr bool x86Build = false;
+#endif
+// The AVX-512 path needs the sixteen more vector registers of 64-bit x86
+// (blur/x86/avx512.cpp).
+#if defined(__x86_64__)
+constexpr bool x86_64Build = true;
+#else
+constexpr bool x86_64Build = false;
+#endif
+#if defined(__ARM_NEON)
+constexpr bool neonBuild = true;
+#else
+constexpr bool neonBuild = false;
+#endif
+
+// The question for a path that every processor of its builds runs: SSE2 is
+// part of every x86 processor the engine runs on, and NEON of every
+// arm64-v8a processor and of the armeabi-v7a that Android builds for.
+inline bool alwaysRuns() {
+    return true;
+}
+
 void scalarBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                    BlurPasses passes);
-
-#if defined(__i386__) || defined(__x86_64__)
 VARNATHE_REALIGN_STACK void sse2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height,
                                         int32_t radius, BlurPasses passes);
 VARNATHE_REALIGN_STACK void avx2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height,
                                         int32_t radius, BlurPasses passes);
-#endif
-#if defined(__x86_64__)
 void avx512BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                    BlurPasses passes);
-#endif
-
-#if defined(__ARM_NEON)
 void neonBoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                  BlurPasses passes);
-#endif
 
 #endif

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,9 +62,6 @@ struct Pixels {
     bool operator==(const Pixels& other) const { return storage == other.storage; }
 };
 
-const BlurPath allPaths[] = {BlurPath::Scalar, BlurPath::Sse2, BlurPath::Avx2, BlurPath::Avx512,
-                             BlurPath::Neon};
-
 std::string nameOf(BlurPath path) {
     return blurPathName(path);
 }
@@ -107,7 +105,7 @@ bool machineRuns(BlurPath path) {
 
 std::vector<BlurPath> runnablePaths() {
     std::vector<BlurPath> paths;
-    for (BlurPath path : allPaths) {
+    for (BlurPath path : everyBlurPath) {
         if (machineRuns(path)) {
             paths.push_back(path);
         }
@@ -178,14 +176,12 @@ TEST(BoxBlurPaths, NeonRunsOnEveryArmBuildWithNeon) {
 // path (the vector paths' float division is proven for windows up to
 // 2 * 8191 + 1).
 TEST(BoxBlurPaths, BoxBlurTakesTheFastestPathTheMachineRunsForEachRadius) {
-    for (BlurPath path : allPaths) {
+    for (BlurPath path : everyBlurPath) {
         EXPECT_EQ(canRunBlurPath(path), machineRuns(path)) << nameOf(path);
     }
-    const BlurPath vectorPath = machineRuns(BlurPath::Neon)     ? BlurPath::Neon
-                                : machineRuns(BlurPath::Avx512) ? BlurPath::Avx512
-                                : machineRuns(BlurPath::Avx2)   ? BlurPath::Avx2
-                                : machineRuns(BlurPath::Sse2)   ? BlurPath::Sse2
-                                                                : BlurPath::Scalar;
+    // everyBlurPath lists the paths fastest first.
+    const BlurPath vectorPath =
+        *std::find_if(std::begin(everyBlurPath), std::end(everyBlurPath), machineRuns);
     struct Case {
         int32_t radius;
         BlurPath path;
@@ -667,7 +663,7 @@ TEST(BoxBlurPaths, HugeRadiiKeepExactSums) {
 // A negative radius or an empty sprite leaves the words as they are.
 TEST(BoxBlurPaths, NegativeRadiusAndEmptySpritesChangeNothing) {
     std::mt19937 random(3);
-    for (BlurPath path : allPaths) {
+    for (BlurPath path : everyBlurPath) {
         Pixels sprite(5, 4);
         sprite.fill(random);
         const Pixels before = sprite;
