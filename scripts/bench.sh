@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks of the sprite operations, runs them once and prints
-# the processor's model, the blur paths it runs, and the table of measures
-# that docs/speed.md quotes, one row "measure | this run | goal" each.
+# the processor's model, the blur paths it runs, and the goal table, one row
+# "measure | this run | goal" for each goal of bench/goals.txt (what bounds
+# each is docs/speed.md).
 #   scripts/bench.sh [NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]]
 # The build folders default to build/native and build/windows (or
 # $VARNATHE_BENCH_NATIVE and $VARNATHE_BENCH_WINDOWS); extra configure
@@ -124,7 +125,7 @@ echo "Processor: ${model:-unknown} (family ${family:-?}, model ${model_number:-?
 echo "Blur paths it runs: ${paths[*]:1:${#paths[@]}-3}; DrawBoxBlur takes ${paths[-1]}"
 echo
 awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v windows="$windows_timing" \
-    -v taken="${paths[-1]}" '
+    -v taken="${paths[-1]}" -v goals=bench/goals.txt '
     function row(what, value, goal) {
         printf "  %-78s | %7.3f | <= %-5s %s\n", what, value, goal, value <= goal + 0 ? "met" : "NOT met"
     }
@@ -144,12 +145,47 @@ awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v window
             if (ratio > w) { w = ratio; at = p[2] " r" p[4] }
         }
     }
-    # A measure of one path: a row where this processor runs it.
-    function pathRow(what, path, over, under, goal) {
-        if ((over in time) && (under in time)) {
-            row(what, time[over] / time[under], goal)
+    # Whether the benchmark was run; where it was not, why, in why.
+    function ran(name,    part) {
+        if (name in time) return 1
+        split(name, part, "/")
+        if (part[1] == "BlurOnPath" || part[1] == "AlignedBlur") {
+            why = "(this processor does not run " part[2] ")"
         } else {
-            missing(what, goal, "(this processor does not run " path ")")
+            why = "(no benchmark " name ")"
+        }
+        return 0
+    }
+    # One goal of bench/goals.txt: its measure, its bound and how it is
+    # computed (the forms that file describes).
+    function goal(what, bound, how,    names, radii, n, i, over, under, ratio) {
+        if (how == "worst wine / native AVX2") {
+            worstAgainst(nativeAvx2)
+            row(what " (" at ")", w, bound)
+        } else if (how ~ /^max over r = /) {
+            sub(/^max over r = /, "", how)
+            split(how, names, " of ")
+            n = split(names[1], radii, ", ")
+            split(names[2], names, " / ")
+            w = 0; at = ""
+            for (i = 1; i <= n; ++i) {
+                over = names[1]; under = names[2]
+                sub(/\/r$/, "/" radii[i], over)
+                sub(/\/r$/, "/" radii[i], under)
+                if (!ran(over) || !ran(under)) { missing(what, bound, why); return }
+                ratio = time[over] / time[under]
+                if (ratio > w) { w = ratio; at = radii[i] }
+            }
+            row(what " (" taken ", at r" at ")", w, bound)
+        } else if (split(how, names, " / ") == 2) {
+            if (ran(names[1]) && ran(names[2])) {
+                row(what, time[names[1]] / time[names[2]], bound)
+            } else {
+                missing(what, bound, why)
+            }
+        } else {
+            print "bench.sh: " goals ": cannot compute \"" how "\"" > "/dev/stderr"
+            failed = 1
         }
     }
     $1 ~ /_min"$/ { name = $1; gsub(/"|_min/, "", name); time[name] = $3 }
@@ -157,31 +193,22 @@ awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v window
         small = "640/360"; large = "4096/4096"
         sweepsSmall = "TwoSweeps/" small; sweepsLarge = "TwoSweeps/" large
         a = "BlurOnPath/AVX2/"; z = "BlurOnPath/AVX-512/"
-        printf "  %-78s | %7s | %s\n", "measure (AVX2 rows: the AVX2 path through boxBlurOnPath)", "this run", "goal"
-        pathRow("640x360 r10: AVX2 blur / two in-place read-and-write sweeps", "AVX2",
-                a "both/" small "/10", sweepsSmall, "5.5")
-        pathRow("640x360 r10: AVX2 row pass / two sweeps", "AVX2", a "rows/" small "/10", sweepsSmall, "3.6")
-        pathRow("640x360 r10: AVX2 column pass / two sweeps", "AVX2", a "columns/" small "/10", sweepsSmall, "2.2")
-        pathRow("640x360 r10: AVX2, rows 16 bytes past a 64-byte boundary / aligned", "AVX2",
-                "AlignedBlur/AVX2/" small "/10/16", "AlignedBlur/AVX2/" small "/10/0", "1.05")
-        pathRow("4096x4096 r10: AVX2 blur / two sweeps", "AVX2", a "both/" large "/10", sweepsLarge, "1.8")
-        pathRow("640x360 r1000: AVX2 blur / two sweeps", "AVX2", a "both/" small "/1000", sweepsSmall, "10")
-        pathRow("640x360: AVX2 blur r1000 / r10", "AVX2", a "both/" small "/1000", a "both/" small "/10", "2.0")
-        split("1 10 101 1000", radii, " ")
-        for (s = 1; s <= 2; ++s) {
-            size = s == 1 ? small : large
-            w = 0; at = ""
-            for (i = 1; i <= 4; ++i) {
-                ratio = time["DrawBoxBlur/" size "/" radii[i]] / time["CvBlur/" size "/" radii[i]]
-                if (ratio > w) { w = ratio; at = radii[i] }
+        printf "  %-78s | %7s | %s\n", "measure (bench/goals.txt)", "this run", "goal"
+        while ((getline line < goals) > 0) {
+            if (line ~ /^#/ || line == "") continue
+            if (split(line, field, "\t") != 3) {
+                print "bench.sh: " goals ": not three fields: " line > "/dev/stderr"
+                failed = 1
+                continue
             }
-            label = size; gsub("/", "x", label)
-            row("worst DrawBoxBlur (" taken ") / cv::blur (1 thread), " label " (at r" at ")", w, "0.25")
+            goal(field[1], field[2], field[3])
+            ++goalCount
         }
-        worstAgainst(nativeAvx2)
-        row("32-bit DLL under wine / native AVX2, fastest calls, worst (" at ")", w, "1.2")
-        pathRow("640x360 r10: AVX-512 blur / two sweeps", "AVX-512", z "both/" small "/10", sweepsSmall, "3.0")
-        pathRow("4096x4096 r10: AVX-512 blur / two sweeps", "AVX-512", z "both/" large "/10", sweepsLarge, "1.5")
+        if (!goalCount) {
+            print "bench.sh: no goals in " goals > "/dev/stderr"
+            failed = 1
+        }
+        split("1 10 101 1000", radii, " ")
         printf "\nAlso (no goal):\n"
         worstAgainst(native)
         printf "  32-bit DLL under wine / native DrawBoxBlur (%s), worst (%s)  %7.3f\n", taken, at, w
@@ -229,14 +256,13 @@ awk -F, -v native="$native_timing" -v nativeAvx2="$native_avx2_timing" -v window
             printf "  640x360 r%-5s DrawBoxBlur / copy-based blur (row blocks)         %7.3f\n", radii[i],
                    time["DrawBoxBlurRowBlocks/" radii[i]] / time["CopyBlur/" radii[i]]
         }
-        row("ReadWalkBehindIntoSprite / its bare baseline calls from a library, light host",
-            time["ReadWalkBehindIntoSprite/1"] / time["BaselineCallsFromLibrary/1"], "1.2")
         printf "  ReadWalkBehindIntoSprite / its bare baseline calls from a library, stand-in  %7.3f\n",
                time["ReadWalkBehindIntoSprite/0"] / time["BaselineCallsFromLibrary/0"]
         printf "  ReadWalkBehindIntoSprite / the same calls from the program, light host      %7.3f\n",
                time["ReadWalkBehindIntoSprite/1"] / time["BaselineCallLoop/1"]
         printf "  ReadWalkBehindIntoSprite / the same calls from the program, stand-in        %7.3f\n",
                time["ReadWalkBehindIntoSprite/0"] / time["BaselineCallLoop/0"]
+        if (failed) exit 1
     }' "$results"
 
 # Under emulation each NEON instruction and each scalar one cost what
