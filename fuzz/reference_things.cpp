@@ -47,6 +47,17 @@ const char* const engine4Functions[8] = {
 };
 
 namespace {
+// Both engines end alike: the fifteen areas, keyed by their baselines,
+// then the exchange sort of the whole list.
+void finishWithAreas(const ReferenceRoom& room, ReferenceResult& result) {
+    for (int32_t area = 1; area <= 15; ++area) {
+        result.calls.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
+        result.entries.push_back({-1, -1, area, room.areaBaselines[static_cast<size_t>(area)]});
+    }
+    exchangeSort(result.entries);
+    result.count = static_cast<int32_t>(result.entries.size());
+}
+
 // Engine 4: the look-ups, then each thing through its functions.
 ReferenceResult engine4Things(const ReferenceRoom& room, int missingFunction) {
     ReferenceResult result;
@@ -124,12 +135,7 @@ ReferenceResult engine4Things(const ReferenceRoom& room, int missingFunction) {
             ++listed;
         }
     }
-    for (int32_t area = 1; area <= 15; ++area) {
-        result.calls.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
-        result.entries.push_back({-1, -1, area, room.areaBaselines[static_cast<size_t>(area)]});
-    }
-    exchangeSort(result.entries);
-    result.count = static_cast<int32_t>(result.entries.size());
+    finishWithAreas(room, result);
     return result;
 }
 }  // namespace
@@ -169,11 +175,6 @@ ReferenceResult referenceThings(const ReferenceRoom& room, bool engine4, int mis
             ++listed;
         }
     }
-    for (int32_t area = 1; area <= 15; ++area) {
-        result.calls.push_back("GetWalkbehindBaseline(" + std::to_string(area) + ")");
-        result.entries.push_back({-1, -1, area, room.areaBaselines[static_cast<size_t>(area)]});
-    }
-    exchangeSort(result.entries);
-    result.count = static_cast<int32_t>(result.entries.size());
+    finishWithAreas(room, result);
     return result;
 }

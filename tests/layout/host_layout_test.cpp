@@ -336,15 +336,8 @@ std::vector<std::string> calculateThingsCalls(const Room& room) {
     return calls;
 }
 
-class CalculateThingsOverRecords : public ::testing::TestWithParam<std::tuple<Room, uint32_t>> {};
-
-// The list and the exact calls, whatever noise fills the unread bytes of
-// the records.
-TEST_P(CalculateThingsOverRecords, ListsTheRoomInKeyOrder) {
-    const Room& room = std::get<0>(GetParam());
-    RawPlugin plugin;
-    RawEngine engine(26, 77);
-    engine.recordNoise = std::get<1>(GetParam());
+// Puts the room's records, player and baselines into the host.
+void fill(RawEngine& engine, const Room& room) {
     for (const ObjectFields& fields : room.objects) {
         engine.addObject(fields);
     }
@@ -355,6 +348,27 @@ TEST_P(CalculateThingsOverRecords, ListsTheRoomInKeyOrder) {
     for (size_t a = 0; a < room.baselines.size(); ++a) {
         engine.walkBehindBaselines[a + 1] = room.baselines[a];
     }
+}
+
+std::vector<Thing> listedBy(const PluginScriptFunctions& script, int32_t count) {
+    std::vector<Thing> listed;
+    for (int32_t i = 0; i < count; ++i) {
+        listed.push_back(
+            {script.Objindex(i), script.Chrindex(i), script.Walkindex(i), script.Baseindex(i)});
+    }
+    return listed;
+}
+
+class CalculateThingsOverRecords : public ::testing::TestWithParam<std::tuple<Room, uint32_t>> {};
+
+// The list and the exact calls, whatever noise fills the unread bytes of
+// the records.
+TEST_P(CalculateThingsOverRecords, ListsTheRoomInKeyOrder) {
+    const Room& room = std::get<0>(GetParam());
+    RawPlugin plugin;
+    RawEngine engine(26, 77);
+    engine.recordNoise = std::get<1>(GetParam());
+    fill(engine, room);
     PluginScriptFunctions script{};
     ASSERT_NO_FATAL_FAILURE(start(plugin, engine, script));
 
@@ -362,12 +376,7 @@ TEST_P(CalculateThingsOverRecords, ListsTheRoomInKeyOrder) {
     ASSERT_EQ(engine.log.violations, std::vector<std::string>{});
     EXPECT_EQ(engine.log.calls(), calculateThingsCalls(room));
     ASSERT_EQ(count, static_cast<int32_t>(room.expected.size()));
-    std::vector<Thing> listed;
-    for (int32_t i = 0; i < count; ++i) {
-        listed.push_back(
-            {script.Objindex(i), script.Chrindex(i), script.Walkindex(i), script.Baseindex(i)});
-    }
-    EXPECT_EQ(listed, room.expected);
+    EXPECT_EQ(listedBy(script, count), room.expected);
     EXPECT_EQ(engine.log.calls(), calculateThingsCalls(room)) << "the queries ask the host nothing";
 }
 
@@ -469,28 +478,6 @@ Engine4Model engine4Model(const Room& room, bool firstCall) {
         }
     }
     return model;
-}
-
-void fill(RawEngine& engine, const Room& room) {
-    for (const ObjectFields& fields : room.objects) {
-        engine.addObject(fields);
-    }
-    for (const CharacterFields& fields : room.characters) {
-        engine.addCharacter(fields);
-    }
-    engine.playerCharacter = room.player;
-    for (size_t a = 0; a < room.baselines.size(); ++a) {
-        engine.walkBehindBaselines[a + 1] = room.baselines[a];
-    }
-}
-
-std::vector<Thing> listedBy(const PluginScriptFunctions& script, int32_t count) {
-    std::vector<Thing> listed;
-    for (int32_t i = 0; i < count; ++i) {
-        listed.push_back(
-            {script.Objindex(i), script.Chrindex(i), script.Walkindex(i), script.Baseindex(i)});
-    }
-    return listed;
 }
 
 class CalculateThingsOnEngine4 : public ::testing::TestWithParam<std::tuple<Room, bool>> {};
