@@ -9,7 +9,8 @@
 //   slots of that table, in the order declared below; a slot that the
 //   plugin never calls is still declared so that the ones after it land
 //   where the host put them.
-// - 32-bit Windows has three engine slots that other platforms lack, and
+// - 32-bit Windows has four engine slots that other platforms lack (three
+//   after RegisterScriptFunction, GetDirectSound before DisableSound), and
 //   calls every operation __stdcall: the object pointer is pushed as the
 //   first argument and the callee pops. Elsewhere the platform's ordinary
 //   member call applies.
@@ -69,7 +70,7 @@ constexpr int32_t MASK_WALKBEHIND = 2;
 struct AGSObject {
     int32_t x;
     int32_t y;
-    int32_t transparent;  // the engine's scale: see below
+    int32_t transparent;  // the engine's scale: see above
     int32_t reserved[4];
     int16_t num;       // the sprite shown
     int16_t baseline;  // a baseline of its own when above 0
@@ -100,7 +101,7 @@ struct AGSCharacter {
     int32_t idleview;
     int16_t idletime;
     int16_t idleleft;
-    int16_t transparency;  // the engine's scale: see below
+    int16_t transparency;  // the engine's scale: see above
     int16_t baseline;      // a baseline of its own when above 0
     int32_t activeinv;
     int32_t talkcolor;
