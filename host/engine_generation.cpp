@@ -13,23 +13,27 @@ struct ScriptGetterName {
     const char* refusal;      // what AbortGame says when both are missing
 };
 
-#define VARNATHE_REFUSAL(function)                                                      \
-    "Varnathe cannot list this room: the engine has no script function " function       \
-    ", which "                                                                          \
-    "the plugin reads objects and characters with. Look for a newer Varnathe for this " \
-    "engine."
+// A row: the function's name, the name looked up when that one is missing
+// (or null), and the refusal that names the function.
+#define VARNATHE_GETTER(function, alternative)                                                     \
+    {                                                                                              \
+        function, alternative,                                                                     \
+            "Varnathe cannot list this room: the engine has no script function " function          \
+            ", which the plugin reads objects and characters with. Look for a newer Varnathe for " \
+            "this engine."                                                                         \
+    }
 
 const ScriptGetterName scriptGetterNames[scriptGetterCount] = {
-    {"Object::get_Visible", nullptr, VARNATHE_REFUSAL("Object::get_Visible")},
-    {"Object::get_Transparency", nullptr, VARNATHE_REFUSAL("Object::get_Transparency")},
-    {"Object::get_Baseline", nullptr, VARNATHE_REFUSAL("Object::get_Baseline")},
-    {"Object::get_Y", nullptr, VARNATHE_REFUSAL("Object::get_Y")},
-    {"Character::get_Room", nullptr, VARNATHE_REFUSAL("Character::get_Room")},
-    {"Character::get_y", "Character::get_Y", VARNATHE_REFUSAL("Character::get_y")},
-    {"Character::get_Transparency", nullptr, VARNATHE_REFUSAL("Character::get_Transparency")},
-    {"Character::get_Baseline", nullptr, VARNATHE_REFUSAL("Character::get_Baseline")},
+    VARNATHE_GETTER("Object::get_Visible", nullptr),
+    VARNATHE_GETTER("Object::get_Transparency", nullptr),
+    VARNATHE_GETTER("Object::get_Baseline", nullptr),
+    VARNATHE_GETTER("Object::get_Y", nullptr),
+    VARNATHE_GETTER("Character::get_Room", nullptr),
+    VARNATHE_GETTER("Character::get_y", "Character::get_Y"),
+    VARNATHE_GETTER("Character::get_Transparency", nullptr),
+    VARNATHE_GETTER("Character::get_Baseline", nullptr),
 };
-#undef VARNATHE_REFUSAL
+#undef VARNATHE_GETTER
 
 void* scriptGetters[scriptGetterCount];
 bool scriptGettersLookedUp = false;

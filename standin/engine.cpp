@@ -249,13 +249,12 @@ void AGS_INTERFACE_CALL StandinEngine::NotifySpriteUpdated(int32_t spriteNumber)
 
 void StandinEngine::playEngine4() {
     versionText = "4.0.0.33";
-    versionIsNull = false;
     engine4 = true;
 }
 
 const char* AGS_INTERFACE_CALL StandinEngine::GetEngineVersion() {
     note(HostOperation::GetEngineVersion, "");
-    return versionIsNull ? nullptr : versionText.c_str();
+    return versionText.c_str();
 }
 
 // Engine 4's script functions over the room's records, each a plain C

@@ -99,9 +99,8 @@ public:
     // a host may: the plugin's starting values then stand.
     bool answerDimensions = true;
 
-    // What GetEngineVersion answers; null when `versionIsNull`.
+    // What GetEngineVersion answers.
     std::string versionText = "3.6.2.21";
-    bool versionIsNull = false;
 
     // Plays engine 4 from now: the version "4.0.0.33", GetObject and
     // GetCharacter hand out handles instead of records, and the fields are

@@ -109,26 +109,23 @@ struct RecordReader {
 // Engine 4: the handles, through its script functions. The getters read
 // Transparency back as a percentage already.
 struct GetterReader {
-    static void* handle(const void* thing) { return const_cast<void*>(thing); }
-    static int32_t call(ScriptGetter getter, const void* thing) {
-        return scriptGetter(getter)(handle(thing));
-    }
-    static int32_t keyFrom(ScriptGetter baseline, ScriptGetter y, const void* thing) {
+    static int32_t call(ScriptGetter getter, void* thing) { return scriptGetter(getter)(thing); }
+    static int32_t keyFrom(ScriptGetter baseline, ScriptGetter y, void* thing) {
         const int32_t own = call(baseline, thing);
         return own > 0 ? own : call(y, thing);
     }
 
-    static int32_t roomOf(const AGSCharacter* character) { return call(characterRoom, character); }
+    static int32_t roomOf(AGSCharacter* character) { return call(characterRoom, character); }
 
-    static Listing object(const AGSObject* object) {
-        if (!objectVisibleGetter()(handle(object)) ||
+    static Listing object(AGSObject* object) {
+        if (!objectVisibleGetter()(object) ||
             call(objectTransparency, object) >= invisiblePercent) {
             return passedOver;
         }
         return {true, keyFrom(objectBaseline, objectY, object)};
     }
 
-    static Listing character(const AGSCharacter* character, int32_t playerRoom) {
+    static Listing character(AGSCharacter* character, int32_t playerRoom) {
         if (roomOf(character) != playerRoom ||
             call(characterTransparency, character) >= invisiblePercent) {
             return passedOver;

@@ -396,13 +396,6 @@ const char* const engine4Functions[] = {
     "Character::get_Transparency", "Character::get_Baseline",
 };
 
-int32_t readBackTransparency(int32_t stored) {
-    if (stored == 0) {
-        return 0;
-    }
-    return stored == 255 ? 100 : static_cast<int32_t>(100 - int64_t{stored} * 10 / 25);
-}
-
 // What one CalculateThings must do and give on engine 4, from the rules
 // alone: an object is listed when Visible (`on` 1) and its Transparency
 // reads below 100, a character when in the player's room and its
@@ -445,7 +438,7 @@ Engine4Model engine4Model(const Room& room, bool firstCall) {
             continue;
         }
         model.calls.push_back("Object::get_Transparency(" + number + ")");
-        if (readBackTransparency(object.transparent) >= 100) {
+        if (scriptTransparency(object.transparent) >= 100) {
             continue;
         }
         model.list.push_back(
@@ -460,7 +453,7 @@ Engine4Model engine4Model(const Room& room, bool firstCall) {
             continue;
         }
         model.calls.push_back("Character::get_Transparency(" + number + ")");
-        if (readBackTransparency(character.transparency) >= 100) {
+        if (scriptTransparency(character.transparency) >= 100) {
             continue;
         }
         model.list.push_back({-1, static_cast<int32_t>(i), -1,

@@ -285,6 +285,13 @@ int32_t engineTransparency(int32_t percent) {
     return percent == 100 ? 255 : (100 - percent) * 25 / 10;
 }
 
+int32_t scriptTransparency(int32_t stored) {
+    if (stored == 0) {
+        return 0;
+    }
+    return stored == 255 ? 100 : static_cast<int32_t>(100 - int64_t{stored} * 10 / 25);
+}
+
 // ---------------------------------------------------------------------------
 // HostLog and RawBitmap
 
@@ -668,15 +675,6 @@ void RawEngine::actAsEngine4(Engine4Answers answers) {
 #endif
 
 namespace {
-// A script's Transparency as engine 4's getter reads it back from the
-// stored value: 0 for 0, 100 for 255, else 100 - S * 10 / 25.
-int32_t readBack(int32_t stored) {
-    if (stored == 0) {
-        return 0;
-    }
-    return stored == 255 ? 100 : static_cast<int32_t>(100 - int64_t{stored} * 10 / 25);
-}
-
 int32_t ownBaseline(int16_t baseline) {
     return baseline > 0 ? baseline : 0;
 }
@@ -720,7 +718,7 @@ struct ScriptOperations {
     }
     static int32_t SCRIPT_CALL objectTransparency(void* handle) {
         const ObjectFields* fields = object("Object::get_Transparency", handle);
-        return fields != nullptr ? readBack(fields->transparent) : 0;
+        return fields != nullptr ? scriptTransparency(fields->transparent) : 0;
     }
     static int32_t SCRIPT_CALL objectBaseline(void* handle) {
         const ObjectFields* fields = object("Object::get_Baseline", handle);
@@ -740,7 +738,7 @@ struct ScriptOperations {
     }
     static int32_t SCRIPT_CALL characterTransparency(void* handle) {
         const CharacterFields* fields = character("Character::get_Transparency", handle);
-        return fields != nullptr ? readBack(fields->transparency) : 0;
+        return fields != nullptr ? scriptTransparency(fields->transparency) : 0;
     }
     static int32_t SCRIPT_CALL characterBaseline(void* handle) {
         const CharacterFields* fields = character("Character::get_Baseline", handle);

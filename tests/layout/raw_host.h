@@ -76,6 +76,10 @@ private:
 // What the engine stores in a record for a script's Transparency of 0 to
 // 100: 0 opaque, 255 invisible, else the alpha (100 - T) * 25 / 10.
 int32_t engineTransparency(int32_t percent);
+// What a script reads back for a stored value: 0 for 0, 100 for 255, else
+// 100 - S * 10 / 25 (in 64 bits, so that no stored value overflows); engine
+// 4's getters answer the same.
+int32_t scriptTransparency(int32_t stored);
 
 // The fields of a room object that the plugin reads; the rest of the
 // 48-byte record is noise. Transparencies are stored values.
