@@ -1,0 +1,180 @@
+// The recurrence of sum_forms.h over whole lines of memory: the vertical
+// pass on a tile of neighbouring columns (ColumnLines), which lie side by
+// side in each row already, and the horizontal pass on a strip of rows
+// transposed in place (TransposedRowLines): every full count x count block
+// of the strip is transposed first, so that the block's row k holds its
+// column k across the strip's rows and one load gives one column for all
+// lanes; the columns right of the last full block are gathered word by
+// word. After the pass the blocks are transposed back.
+//
+// A Line here also gives place(i), a Place with at(g) and set(g, words) for
+// position i of every group, so that a row pointer is read once a step.
+#ifndef VARNATHE_BLUR_KERNEL_LINES_H
+#define VARNATHE_BLUR_KERNEL_LINES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "blur/kernel/operations.h"
+#include "blur/kernel/sum_forms.h"
+
+namespace {
+
+// A Line over a tile of columns: the lanes of group g are columns column +
+// g * count .. + count - 1; position i is row i.
+template <typename L, bool partial>
+struct ColumnLines {
+    uint32_t* const* rows;
+    int32_t column;
+    Written<L, partial> written;
+
+    struct Place {
+        uint32_t* words;
+        Written<L, partial> written;
+        typename L::Vector at(int g) const { return L::load(words + g * L::count); }
+        void set(int g, typename L::Vector value) const {
+            written.store(words + g * L::count, value);
+        }
+    };
+    Place place(int32_t i) const { return {rows[i] + column, written}; }
+    typename L::Vector at(int g, int32_t i) const { return place(i).at(g); }
+    void set(int g, int32_t i, typename L::Vector words) const { place(i).set(g, words); }
+};
+
+// A Line over a strip of rows: the lanes of group g are rows g * count ..
+// + count - 1; position i is column i, transposed in place up to
+// blockedWidth, as it is in the rows from there on.
+template <typename L, bool partial>
+struct TransposedRowLines {
+    uint32_t* const* rows;
+    int32_t blockedWidth;
+    Written<L, partial> written;
+
+    typename L::Vector at(int g, int32_t i) const {
+        uint32_t* const* strip = rows + g * L::count;
+        if (i < blockedWidth) {
+            const int32_t inBlock = i & (L::count - 1);
+            return L::load(strip[inBlock] + (i - inBlock));
+        }
+        return L::gatherColumn(strip, i);
+    }
+    void set(int g, int32_t i, typename L::Vector words) const {
+        uint32_t* const* strip = rows + g * L::count;
+        if (i < blockedWidth) {
+            const int32_t inBlock = i & (L::count - 1);
+            written.store(strip[inBlock] + (i - inBlock), words);
+        } else {
+            L::scatterColumn(strip, i, words, written.first, written.end);
+        }
+    }
+
+    struct Place {
+        const TransposedRowLines* line;
+        int32_t i;
+        typename L::Vector at(int g) const { return line->at(g, i); }
+        void set(int g, typename L::Vector value) const { line->set(g, i, value); }
+    };
+    Place place(int32_t i) const { return {this, i}; }
+};
+
+// Blurs `groups` x count lines of the given length in place through `line`.
+// Groups run interleaved so that the steps of one hide the latency of the
+// other's. Where every window of a stretch reaches past both ends of its
+// line (from last - r - 1 up to r + 1), each step's new and leaving values
+// are o[last] and p[0], read once for the stretch.
+template <int groups, typename Form, typename Line>
+void blurLines(const Form& form, const Line& line, int32_t length, int32_t radius) {
+    using Sums = typename Form::Sums;
+    using Vector = typename Form::Vector;
+    const int32_t last = length - 1;
+    Sums total[groups]{};
+    beginLines<groups>(form, line, length, radius, total);
+    if (last == 0) {
+        return;
+    }
+    Vector lastWords[groups], firstWords[groups];
+    for (int g = 0; g < groups; ++g) {
+        lastWords[g] = line.at(g, last);
+        firstWords[g] = line.at(g, 0);
+    }
+    const auto steps = [&](auto clamped, int32_t from, int32_t to) {
+        // Local copies, whose addresses nothing takes: the stores to the
+        // line could otherwise change them as far as the compiler knows,
+        // and it would read them again at every step.
+        const Line local = line;
+        const Form localForm = form;
+        Sums sums[groups];
+        for (int g = 0; g < groups; ++g) {
+            sums[g] = total[g];
+        }
+        for (int32_t i = from; i < to; ++i) {
+            const auto here = local.place(i);
+            const auto aheadPlace = local.place(atMost(i + radius + 1, last));
+            const auto leavingPlace = local.place(atLeast(i - radius, 0));
+            for (int g = 0; g < groups; ++g) {
+                stepLine(
+                    localForm, sums[g], here.at(g),
+                    [&] { return clamped ? lastWords[g] : aheadPlace.at(g); },
+                    [&] { return clamped ? firstWords[g] : leavingPlace.at(g); },
+                    [&](Vector words) { here.set(g, words); });
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            total[g] = sums[g];
+        }
+    };
+    const int32_t clampedFrom = atLeast(last - radius - 1, 1);
+    const int32_t clampedTo = atMost(radius + 1, last);
+    if (clampedFrom < clampedTo) {
+        steps(std::false_type{}, 1, clampedFrom);
+        steps(std::true_type{}, clampedFrom, clampedTo);
+        steps(std::false_type{}, clampedTo, last);
+    } else {
+        steps(std::false_type{}, 1, last);
+    }
+    for (int g = 0; g < groups; ++g) {
+        line.set(g, last, Form::join(form.divide(total[g])));
+    }
+}
+
+// Transposes, in place, every full count x count block of the `height`
+// rows from `rows` on, left of blockedWidth. Doing it twice restores them.
+template <typename L>
+void transposeStrip(uint32_t* const* rows, int32_t height, int32_t blockedWidth) {
+    for (int32_t strip = 0; strip < height; strip += L::count) {
+        for (int32_t column = 0; column < blockedWidth; column += L::count) {
+            typename L::Vector words[L::count];
+            L::loadBlock(rows + strip, column, words);
+            for (int k = 0; k < L::count; ++k) {
+                L::store(rows[strip + k] + column, words[k]);
+            }
+        }
+    }
+}
+
+// The horizontal pass over the strip of `groups` x count rows from `strip`
+// on, transposed for it and back afterwards.
+template <int groups, typename Form, bool partial>
+void blurTransposedStrip(const Form& form, uint32_t* const* strip, int32_t width, int32_t radius,
+                         const Written<typename Form::Lanes, partial>& written) {
+    using L = typename Form::Lanes;
+    const int32_t blockedWidth = width - width % L::count;
+    transposeStrip<L>(strip, groups * L::count, blockedWidth);
+    blurLines<groups>(form, TransposedRowLines<L, partial>{strip, blockedWidth, written}, width,
+                      radius);
+    transposeStrip<L>(strip, groups * L::count, blockedWidth);
+}
+
+// The vertical pass over the tile of `groups` x count columns from column
+// on, a tile at a time.
+template <int groups, typename Form, bool partial>
+void blurColumnTile(const Form& form, uint32_t* const* rows, int32_t column, int32_t height,
+                    int32_t radius, const Written<typename Form::Lanes, partial>& written) {
+    blurLines<groups>(form, ColumnLines<typename Form::Lanes, partial>{rows, column, written},
+                      height, radius);
+}
+
+}  // namespace
+
+#endif
