@@ -14,15 +14,9 @@
 //                       every window is clamped at both ends, runs
 //                       clamped_rows.h rather than strips transposed in
 //                       memory
-//   wordTileGroups      the groups of a tile of 32-bit sums in the vertical
-//                       pass a row at a time on sprites larger than the
-//                       cache
-//   cachedWordTileGroups
-//                       the same, a tile at a time
-//   spreadTileGroups    the groups of a tile of 16-bit sums in the vertical
-//                       pass a row at a time
-//   cachedSpreadTileGroups
-//                       the same, a tile at a time
+//   wordTileGroups, spreadTileGroups
+//                       the groups of a tile of 32-bit or 16-bit sums in the
+//                       vertical pass a tile at a time
 //
 // The ladder, each step taking whole strips or tiles from where the one
 // before stopped:
@@ -32,9 +26,8 @@
 //   columns  [on a sprite larger than the cache, or whose rows share a
 //            cache set for 16-bit sums: tiles a row at a time over the
 //            first columns, the rows blurred just ahead of them] tiles of
-//            the cached groups and of 2, then tiles of one group that
-//            write their own columns only, the last overlapping columns
-//            done before
+//            the cached groups, then tiles of one group that write their
+//            own columns only, the last overlapping columns done before
 // The column tiles start at the first column where row 0 lies on a
 // boundary of a vector; a tile of one group at column 0 writes the columns
 // before it. A sprite narrower or lower than one vector of lanes leaves
@@ -64,10 +57,9 @@ namespace {
 // sums, since the vertical pass reads and writes each row of a tile at
 // every step, and 256 bytes of each row let the processor stream whole
 // lines from memory where a narrower tile would touch one line per row;
-// 128 columns (at most 16 groups) for 16-bit sums a row at a time, whose
-// steps keep only one group's sums in registers at once; two groups side
-// by side elsewhere, so that the steps of one hide the latency of the
-// other's.
+// two groups side by side elsewhere, so that the steps of one hide the
+// latency of the other's. A row at a time, only one group's sums are in
+// registers at once, and the tiles take one group each.
 template <typename L>
 struct SetOf {
     using Lanes = L;
@@ -75,9 +67,7 @@ struct SetOf {
     static constexpr bool inlineRingMoves = false;
     static constexpr bool clampedRows = false;
     static constexpr int wordTileGroups = 64 / L::count;
-    static constexpr int cachedWordTileGroups = wordTileGroups;
-    static constexpr int spreadTileGroups = 128 / L::count < 16 ? 128 / L::count : 16;
-    static constexpr int cachedSpreadTileGroups = 2;
+    static constexpr int spreadTileGroups = 2;
 };
 
 // The most groups of `count` lanes, up to mostGroups and halving, whose
@@ -173,15 +163,14 @@ void runPasses(BlurPasses passes, int32_t height, const BlurRows& blurRows,
 // The vertical pass of either form: tiles a row at a time where byRows,
 // the rows blurred just ahead of them, then the ladder of tiles a tile at
 // a time.
-template <int byRowsGroups, int cachedGroups, typename Form, typename BlurRowsAhead>
+template <int cachedGroups, typename Form, typename BlurRowsAhead>
 void blurColumns(const Form& form, uint32_t* const* rows, int32_t width, int32_t height,
                  int32_t radius, bool byRows, const BlurRowsAhead& blurRowsAhead) {
     using L = typename Form::Lanes;
     const int32_t lead = columnsBeforeAlignment<L>(rows, width);
     int32_t done = lead;
     if (byRows) {
-        done = blurRowsAndColumnTiles<byRowsGroups>(form, rows, width, height, lead, radius,
-                                                    blurRowsAhead);
+        done = blurRowsAndColumnTiles(form, rows, width, height, lead, radius, blurRowsAhead);
     } else {
         blurRowsAhead(0, height);
     }
@@ -193,9 +182,6 @@ void blurColumns(const Form& form, uint32_t* const* rows, int32_t width, int32_t
     };
     if constexpr (cachedGroups > 1) {
         done = wholeOf<L, cachedGroups>(done, width, tile);
-    }
-    if constexpr (cachedGroups > 2) {
-        done = wholeOf<L, 2>(done, width, tile);
     }
     restOf<L>(done, width, tile, scalar);
     if (lead > 0) {
@@ -230,8 +216,8 @@ void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height
         });
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<1, Set::cachedWordTileGroups>(form, rows, width, height, radius,
-                                                  largerThanCache(width, height), blurRowsAhead);
+        blurColumns<Set::wordTileGroups>(form, rows, width, height, radius,
+                                         largerThanCache(width, height), blurRowsAhead);
     });
 }
 
@@ -290,9 +276,8 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
                                              mostGroups);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<1, Set::cachedSpreadTileGroups>(form, rows, width, height, radius,
-                                                    spreadColumnsByRows(rows, width, height),
-                                                    blurRowsAhead);
+        blurColumns<Set::spreadTileGroups>(form, rows, width, height, radius,
+                                           spreadColumnsByRows(rows, width, height), blurRowsAhead);
     });
 }
 

@@ -173,12 +173,12 @@ struct Avx2Lanes : Compound<Avx2Lanes> {
 // clamped at both ends transpose in registers.
 struct Avx2Set : SetOf<Avx2Lanes> {
     static constexpr bool clampedRows = true;
-    static constexpr int cachedWordTileGroups = 4;
+    static constexpr int wordTileGroups = 4;
 #if defined(__i386__)
     static constexpr int ringGroups = 4;
-    static constexpr int cachedSpreadTileGroups = 5;
+    static constexpr int spreadTileGroups = 5;
 #else
-    static constexpr int cachedSpreadTileGroups = 4;
+    static constexpr int spreadTileGroups = 4;
 #endif
 };
 

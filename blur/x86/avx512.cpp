@@ -156,7 +156,7 @@ struct Avx512Lanes : Compound<Avx512Lanes> {
 // beside their transposes, the 32 registers still hold the sums of both
 // groups and the step's constants.
 struct Avx512Set : SetOf<Avx512Lanes> {
-    static constexpr int cachedSpreadTileGroups = 4;
+    static constexpr int spreadTileGroups = 4;
     static constexpr bool inlineRingMoves = true;
 };
 

@@ -88,7 +88,7 @@ struct Sse2Lanes : Compound<Sse2Lanes> {
 struct Sse2Set : SetOf<Sse2Lanes> {
 #if defined(__i386__)
     static constexpr int ringGroups = 4;
-    static constexpr int cachedSpreadTileGroups = 1;
+    static constexpr int spreadTileGroups = 1;
 #endif
 };
 
