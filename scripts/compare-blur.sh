@@ -56,6 +56,17 @@ native=build/compare-native
 windows=build/compare-windows
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/compare-wineprefix}"
 
+# The work tree's commit and every change to it, taken before and after the
+# build: others commit here too, and a change during the build may leave a
+# program of both trees.
+tree_state() {
+    { git rev-parse HEAD; git diff HEAD; git status --porcelain; } | sha1sum
+}
+state_before_build=$(tree_state)
+new_head=$(git rev-parse --short HEAD)
+dirty=""
+[ -z "$(git status --porcelain)" ] || dirty=", with uncommitted changes"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-blur.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tree"
@@ -85,6 +96,8 @@ quietly cmake --preset windows -B "$windows" -DVARNATHE_BENCHMARKS=ON "${only_th
     -DVARNATHE_COMPARE_TREE="$work/tree" \
     -DVARNATHE_COMPARE_BLUR_LIBRARY="$work/build-windows/blur/libvarnathe_blur.a"
 quietly cmake --build "$windows" --target blur_compare blur_compare_base
+changed_during_build=no
+[ "$(tree_state)" = "$state_before_build" ] || changed_during_build=yes
 # The two programs run under one name from folders of one length: the
 # length of a program's path moves where its stack starts, and with it where
 # the blur's rings on the stack lie against the rows; under wine, whose
@@ -111,12 +124,13 @@ run() {
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
 flags=" $(lscpu | sed -n 's/^Flags: *//p') "
 has() { [[ $flags == *" $1 "* ]] && echo yes || echo no; }
-dirty=""
-[ -z "$(git status --porcelain)" ] || dirty=", with uncommitted changes"
 echo "Processor: ${model:-unknown}; avx512f $(has avx512f), avx512bw $(has avx512bw)," \
     "avx2 $(has avx2); the programs pinned to processor $cpu"
 echo "Base: $1 ($(git rev-parse --short "$base_commit")); new: the work tree" \
-    "(HEAD $(git rev-parse --short HEAD)$dirty)"
+    "(HEAD $new_head$dirty)"
+if [ "$changed_during_build" = yes ]; then
+    echo "The work tree changed during the build: new may be built from both; run again."
+fi
 echo
 
 words_differ=no
