@@ -52,6 +52,15 @@ if [ "$rounds" -lt 1 ] || [ "$repetitions" -lt 1 ]; then
     exit 1
 fi
 bash scripts/install-deps.sh
+# One run at a time: two would share the build folders and the processor.
+# Wine's server and services, which outlive a program, are started without
+# the lock (9>&-).
+mkdir -p build
+exec 9>build/compare-blur.lock
+if ! flock -n 9; then
+    echo "waiting for another compare-blur.sh run to end..." >&2
+    flock 9
+fi
 native=build/compare-native
 windows=build/compare-windows
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/compare-wineprefix}"
@@ -107,7 +116,7 @@ mkdir "$work/base" "$work/work"
 cp "$native/bench/blur_compare_base" "$work/base/blur_compare"
 cp "$windows/bench/blur_compare_base.exe" "$work/base/blur_compare.exe"
 cp "$native/bench/blur_compare" "$windows/bench/blur_compare.exe" "$work/work/"
-source scripts/wine-env.sh
+source scripts/wine-env.sh 9>&-
 
 # run SIDE BUILD ARGUMENTS...: the program of SIDE (base or new) for BUILD
 # (native or wine) on the chosen processor.
@@ -117,7 +126,7 @@ run() {
     if [ "$2" = native ]; then
         taskset -c "$cpu" "$folder/blur_compare" "${@:3}"
     else
-        taskset -c "$cpu" wine "$folder/blur_compare.exe" "${@:3}" | tr -d '\r'
+        taskset -c "$cpu" wine "$folder/blur_compare.exe" "${@:3}" 9>&- | tr -d '\r'
     fi
 }
 
