@@ -114,10 +114,12 @@ __attribute__((flatten)) void blurClampedStrip(const Form& form, uint32_t* const
         L::scatterColumn(rowsOf(g), 0, firstWords[g]);
         sums[g] = times(result, radius) + right - first + lastValue;
     }
+    typename Form::Clamped ends[groups];
+    for (int g = 0; g < groups; ++g) {
+        ends[g] = Form::clamp(lastWords[g], firstWords[g]);
+    }
     const auto step = [&](int g, Vector& words) {
-        stepLine(
-            form, sums[g], words, [&] { return lastWords[g]; }, [&] { return firstWords[g]; },
-            [&](Vector result) { words = result; });
+        stepClamped(form, sums[g], words, ends[g], [&](Vector result) { words = result; });
     };
     const auto gatheredSteps = [&](int32_t i, int32_t end) {
         for (; i < end; ++i) {

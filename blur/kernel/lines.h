@@ -80,61 +80,56 @@ struct TransposedRowLines {
 
 // Blurs `groups` x count lines of the given length in place through `line`.
 // Groups run interleaved so that the steps of one hide the latency of the
-// other's. Where every window of a stretch reaches past both ends of its
-// line (from last - r - 1 up to r + 1), each step's new and leaving values
-// are o[last] and p[0], read once for the stretch.
+// other's. Where every window reaches past both ends of its line (from
+// last - r - 1 up to r + 1), a step's change less its own word is the same
+// at every step, worked out once.
 template <int groups, typename Form, typename Line>
 void blurLines(const Form& form, const Line& line, int32_t length, int32_t radius) {
     using Sums = typename Form::Sums;
     using Vector = typename Form::Vector;
     const int32_t last = length - 1;
-    Sums total[groups]{};
-    beginLines<groups>(form, line, length, radius, total);
-    if (last == 0) {
-        return;
-    }
-    Vector lastWords[groups], firstWords[groups];
-    for (int g = 0; g < groups; ++g) {
-        lastWords[g] = line.at(g, last);
-        firstWords[g] = line.at(g, 0);
-    }
-    const auto steps = [&](auto clamped, int32_t from, int32_t to) {
-        // Local copies, whose addresses nothing takes: the stores to the
-        // line could otherwise change them as far as the compiler knows,
-        // and it would read them again at every step.
-        const Line local = line;
-        const Form localForm = form;
-        Sums sums[groups];
-        for (int g = 0; g < groups; ++g) {
-            sums[g] = total[g];
-        }
+    Sums sums[groups];
+    beginLines<groups>(form, line, length, radius, sums);
+    // Local copies, whose addresses nothing takes: the stores to the line
+    // could otherwise change them as far as the compiler knows, and it
+    // would read them again at every step.
+    const Line local = line;
+    const Form localForm = form;
+    const auto steps = [&](int32_t from, int32_t to) {
         for (int32_t i = from; i < to; ++i) {
             const auto here = local.place(i);
-            const auto aheadPlace = local.place(atMost(i + radius + 1, last));
-            const auto leavingPlace = local.place(atLeast(i - radius, 0));
+            const auto ahead = local.place(atMost(i + radius + 1, last));
+            const auto leaving = local.place(atLeast(i - radius, 0));
             for (int g = 0; g < groups; ++g) {
                 stepLine(
-                    localForm, sums[g], here.at(g),
-                    [&] { return clamped ? lastWords[g] : aheadPlace.at(g); },
-                    [&] { return clamped ? firstWords[g] : leavingPlace.at(g); },
-                    [&](Vector words) { here.set(g, words); });
+                    localForm, sums[g], here.at(g), [&] { return ahead.at(g); },
+                    [&] { return leaving.at(g); }, [&](Vector words) { here.set(g, words); });
             }
-        }
-        for (int g = 0; g < groups; ++g) {
-            total[g] = sums[g];
         }
     };
     const int32_t clampedFrom = atLeast(last - radius - 1, 1);
     const int32_t clampedTo = atMost(radius + 1, last);
     if (clampedFrom < clampedTo) {
-        steps(std::false_type{}, 1, clampedFrom);
-        steps(std::true_type{}, clampedFrom, clampedTo);
-        steps(std::false_type{}, clampedTo, last);
+        steps(1, clampedFrom);
+        typename Form::Clamped ends[groups];
+        for (int g = 0; g < groups; ++g) {
+            ends[g] = Form::clamp(local.at(g, last), local.at(g, 0));
+        }
+        for (int32_t i = clampedFrom; i < clampedTo; ++i) {
+            const auto here = local.place(i);
+            for (int g = 0; g < groups; ++g) {
+                stepClamped(localForm, sums[g], here.at(g), ends[g],
+                            [&](Vector words) { here.set(g, words); });
+            }
+        }
+        steps(clampedTo, last);
     } else {
-        steps(std::false_type{}, 1, last);
+        steps(1, last);
     }
-    for (int g = 0; g < groups; ++g) {
-        line.set(g, last, Form::join(form.divide(total[g])));
+    if (last > 0) {
+        for (int g = 0; g < groups; ++g) {
+            line.set(g, last, Form::join(form.divide(sums[g])));
+        }
     }
 }
 

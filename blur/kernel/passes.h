@@ -163,14 +163,15 @@ void runPasses(BlurPasses passes, int32_t height, const BlurRows& blurRows,
 // The vertical pass of either form: tiles a row at a time where byRows,
 // the rows blurred just ahead of them, then the ladder of tiles a tile at
 // a time.
-template <int cachedGroups, typename Form, typename BlurRowsAhead>
+template <int byRowsGroups, int cachedGroups, typename Form, typename BlurRowsAhead>
 void blurColumns(const Form& form, uint32_t* const* rows, int32_t width, int32_t height,
                  int32_t radius, bool byRows, const BlurRowsAhead& blurRowsAhead) {
     using L = typename Form::Lanes;
     const int32_t lead = columnsBeforeAlignment<L>(rows, width);
     int32_t done = lead;
     if (byRows) {
-        done = blurRowsAndColumnTiles(form, rows, width, height, lead, radius, blurRowsAhead);
+        done = blurRowsAndColumnTiles<byRowsGroups>(form, rows, width, height, lead, radius,
+                                                    blurRowsAhead);
     } else {
         blurRowsAhead(0, height);
     }
@@ -180,9 +181,7 @@ void blurColumns(const Form& form, uint32_t* const* rows, int32_t width, int32_t
     const auto scalar = [&](int32_t from, int32_t to) {
         scalarBlurColumns(rows, height, from, to, radius);
     };
-    if constexpr (cachedGroups > 1) {
-        done = wholeOf<L, cachedGroups>(done, width, tile);
-    }
+    done = wholeOf<L, cachedGroups>(done, width, tile);
     restOf<L>(done, width, tile, scalar);
     if (lead > 0) {
         if (width >= L::count) {
@@ -216,8 +215,8 @@ void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height
         });
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<Set::wordTileGroups>(form, rows, width, height, radius,
-                                         largerThanCache(width, height), blurRowsAhead);
+        blurColumns<64 / L::count, Set::wordTileGroups>(
+            form, rows, width, height, radius, largerThanCache(width, height), blurRowsAhead);
     });
 }
 
@@ -276,8 +275,9 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
                                              mostGroups);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<Set::spreadTileGroups>(form, rows, width, height, radius,
-                                           spreadColumnsByRows(rows, width, height), blurRowsAhead);
+        blurColumns<1, Set::spreadTileGroups>(form, rows, width, height, radius,
+                                              spreadColumnsByRows(rows, width, height),
+                                              blurRowsAhead);
     });
 }
 

@@ -65,6 +65,15 @@ struct WordSums {
     }
     static Sums opaque(Sums sums) { return sums; }
     static void settle(Sums&) {}
+    // Where every window is clamped at both ends, a step's change less its
+    // own word, o[last] - p[0], is the same at every step.
+    using Clamped = Sums;
+    static Clamped clamp(Vector lastWords, Vector firstWords) {
+        return split(lastWords) - split(firstWords);
+    }
+    static Sums nextClamped(Sums sums, Sums result, Vector before, Clamped change) {
+        return (sums - split(before) + change) + result;
+    }
     // The mean joins last, so that only one addition stands between one
     // step's division and the next.
     static Sums next(Sums sums, Sums result, Vector ahead, Vector before, Vector leaving) {
@@ -160,6 +169,16 @@ struct SpreadSums {
             return (sums + difference(ahead, before) - split(leaving)) + result;
         }
     }
+    struct Clamped {
+        Vector lastWords;
+        Sums first;
+    };
+    static Clamped clamp(Vector lastWords, Vector firstWords) {
+        return {lastWords, split(firstWords)};
+    }
+    static Sums nextClamped(Sums sums, Sums result, Vector before, const Clamped& ends) {
+        return (sums + difference(ends.lastWords, before) - ends.first) + result;
+    }
     template <int groups, typename Line>
     static void addPositions(const Line& line, int32_t from, int32_t to, Sums* right) {
         for (int32_t i = from; i < to; ++i) {
@@ -223,6 +242,19 @@ __attribute__((always_inline)) inline void stepLine(const Form& form, typename F
         left = leaving();
     }
     sums = Form::next(sums, result, entering, before, left);
+}
+
+// The same where every window is clamped at both ends: ends is
+// Form::clamp(o[last], p[0]).
+template <typename Form, typename Vector, typename Store>
+__attribute__((always_inline)) inline void stepClamped(const Form& form, typename Form::Sums& sums,
+                                                       Vector before,
+                                                       const typename Form::Clamped& ends,
+                                                       const Store& store) {
+    Form::settle(sums);
+    const typename Form::Sums result = form.divide(sums);
+    store(Form::join(result));
+    sums = Form::nextClamped(sums, result, before, ends);
 }
 
 }  // namespace

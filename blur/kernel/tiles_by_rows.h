@@ -77,28 +77,32 @@ private:
 };
 
 // Both passes together: the horizontal pass over every row (blurRows(from,
-// to)), and the vertical pass over the first whole vectors of columns from
-// firstColumn on, within maximumColumnsByRows, a row at a time across all
-// of them: each row is read once for every column while it is still in the
-// cache. Returns the first column whose vertical pass is left to the
-// caller. Each step takes the pointers to its rows once for the whole row:
-// a store through a vector may alias the row table.
-template <typename Form, typename BlurRows>
+// to)), and the vertical pass over the first whole tiles of `groups` x
+// count columns from firstColumn on, within maximumColumnsByRows, a row at
+// a time across all of them: each row is read once for every tile while it
+// is still in the cache. Returns the first column whose vertical pass is
+// left to the caller. Each step takes the pointers to its rows once for all
+// tiles: a store through a vector may alias the row table.
+template <int groups, typename Form, typename BlurRows>
 int32_t blurRowsAndColumnTiles(const Form& form, uint32_t* const* rows, int32_t width,
                                int32_t height, int32_t firstColumn, int32_t radius,
                                const BlurRows& blurRows) {
     using L = typename Form::Lanes;
     using Vector = typename L::Vector;
-    constexpr int32_t maximumTiles = maximumColumnsByRows / L::count;
+    struct Sums {
+        typename Form::Sums total[groups];
+    };
+    constexpr int32_t tileWidth = groups * L::count;
+    constexpr int32_t maximumTiles = maximumColumnsByRows / tileWidth;
     RowsAhead<BlurRows> rowsAhead(height, rowsAheadChunk, blurRows);
-    const int32_t tiles = atMost((width - firstColumn) / L::count, maximumTiles);
+    const int32_t tiles = atMost((width - firstColumn) / tileWidth, maximumTiles);
     const int32_t last = height - 1;
-    typename Form::Sums sums[maximumTiles];
+    Sums sums[maximumTiles];
 
     rowsAhead(atMost(radius + 1, last) + 1);
     for (int32_t t = 0; t < tiles; ++t) {
-        const ColumnLines<L, false> tile{rows, firstColumn + t * L::count, {}};
-        beginLines<1>(form, tile, height, radius, &sums[t]);
+        const ColumnLines<L, false> tile{rows, firstColumn + t * tileWidth, {}};
+        beginLines<groups>(form, tile, height, radius, sums[t].total);
     }
     for (int32_t i = 1; i < last; ++i) {
         const int32_t ahead = atMost(i + radius + 1, last);
@@ -108,21 +112,27 @@ int32_t blurRowsAndColumnTiles(const Form& form, uint32_t* const* rows, int32_t 
         const uint32_t* leavingRow = rows[atLeast(i - radius, 0)] + firstColumn;
         const Form localForm = form;
         for (int32_t t = 0; t < tiles; ++t) {
-            const ptrdiff_t at = t * L::count;
-            stepLine(
-                localForm, sums[t], L::load(row + at), [&] { return L::load(aheadRow + at); },
-                [&] { return L::load(leavingRow + at); },
-                [&](Vector words) { L::store(row + at, words); });
+            for (int g = 0; g < groups; ++g) {
+                const ptrdiff_t at = t * tileWidth + g * L::count;
+                stepLine(
+                    localForm, sums[t].total[g], L::load(row + at),
+                    [&] { return L::load(aheadRow + at); },
+                    [&] { return L::load(leavingRow + at); },
+                    [&](Vector words) { L::store(row + at, words); });
+            }
         }
     }
     if (last > 0) {
         uint32_t* row = rows[last] + firstColumn;
         for (int32_t t = 0; t < tiles; ++t) {
-            L::store(row + t * L::count, Form::join(form.divide(sums[t])));
+            for (int g = 0; g < groups; ++g) {
+                L::store(row + t * tileWidth + g * L::count,
+                         Form::join(form.divide(sums[t].total[g])));
+            }
         }
     }
     rowsAhead(height);
-    return firstColumn + tiles * L::count;
+    return firstColumn + tiles * tileWidth;
 }
 
 }  // namespace

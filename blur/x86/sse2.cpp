@@ -83,12 +83,10 @@ struct Sse2Lanes : Compound<Sse2Lanes> {
 
 // With eight vector registers (32-bit x86), four groups in a ring strip,
 // so that the steps of the others cover each group's wait on the stores of
-// its sums; and one group of 16-bit sums a tile at a time, since a second
-// spills more than it hides.
+// its sums.
 struct Sse2Set : SetOf<Sse2Lanes> {
 #if defined(__i386__)
     static constexpr int ringGroups = 4;
-    static constexpr int spreadTileGroups = 1;
 #endif
 };
 
