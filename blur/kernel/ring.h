@@ -8,14 +8,14 @@
 // gathered and scattered word by word. Every read of the recurrence is a
 // plain load from the ring.
 //
-// The steps run in stretches of at most count columns, from the column
-// after a block's end (s) to the next block's end; each loads what its
-// last step reads first. So the ring must hold every column from the
-// oldest still to be read (s - r) or written back (s) to the newest loaded
-// (the block holding s + count + r): ringHolds says whether ringSize
-// columns are enough for the radius. A strip takes the smallest ring of
-// 128 columns or a power of two above that holds its radius, so that it
-// touches the least of the first-level cache.
+// The steps run in stretches of at most ringStretch columns, from the
+// column after a stretch's end (s) to the next multiple of ringStretch;
+// each loads what its last step reads first. So the ring must hold every
+// column from the oldest still to be read (s - r) or written back (s) to
+// the newest loaded (the block holding s + ringStretch + r): ringHolds says
+// whether ringSize columns are enough for the radius. A strip takes the
+// smallest ring of 128 columns or a power of two above that holds its
+// radius, so that it touches the least of the first-level cache.
 #ifndef VARNATHE_BLUR_KERNEL_RING_H
 #define VARNATHE_BLUR_KERNEL_RING_H
 
@@ -25,14 +25,17 @@
 #include "blur/kernel/operations.h"
 #include "blur/kernel/sum_forms.h"
 
-// The stack that the rings of one strip may take.
+// The stack that the rings of one strip may take; the columns of a stretch
+// (a multiple of every count), so that the block moves between stretches
+// come once per 32 steps.
 constexpr size_t ringStackBytes = 32768;
 constexpr int32_t smallestRing = 128;
+constexpr int32_t ringStretch = 32;
 
 namespace {
 
 constexpr bool ringHolds(int32_t ringSize, int32_t count, int32_t radius) {
-    return 2 * radius + 2 * count <= ringSize;
+    return 2 * radius + ringStretch + count <= ringSize;
 }
 
 constexpr int32_t ringFor(int32_t count, int32_t radius) {
@@ -180,7 +183,7 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
     // the blocks it finishes only afterwards, so that no transpose comes
     // between two steps and the sums stay in registers through the stretch.
     for (int32_t i = 1; i <= last;) {
-        const int32_t end = atMost(((i + shift) | (count - 1)) + 1 - shift, width);
+        const int32_t end = atMost(((i + shift) | (ringStretch - 1)) + 1 - shift, width);
         Move::load(loadUpTo, atMost(end + radius, last) + 1);
         Sums sums[groups];
         for (int g = 0; g < groups; ++g) {
