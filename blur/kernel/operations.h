@@ -147,8 +147,10 @@ struct Compound {
                               int end = Lanes::count) {
         alignas(64) uint32_t words[Lanes::count];
         Lanes::store(words, value);
-        for (int k = first; k < end; ++k) {
-            rows[k][column] = words[k];
+        for (int k = 0; k < Lanes::count; ++k) {
+            if (k >= first && k < end) {
+                rows[k][column] = words[k];
+            }
         }
     }
     // All ones in lanes first .. end - 1, zero in the others.
@@ -174,8 +176,10 @@ struct Compound {
     static void storeBlock(uint32_t* const* rows, int32_t column, Vector* columns, int first = 0,
                            int end = Lanes::count) {
         Lanes::transpose(columns);
-        for (int k = first; k < end; ++k) {
-            Lanes::store(rows[k] + column, columns[k]);
+        for (int k = 0; k < Lanes::count; ++k) {
+            if (k >= first && k < end) {
+                Lanes::store(rows[k] + column, columns[k]);
+            }
         }
     }
 

@@ -275,7 +275,7 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
                                              mostGroups);
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<1, Set::spreadTileGroups>(form, rows, width, height, radius,
+        blurColumns<4, Set::spreadTileGroups>(form, rows, width, height, radius,
                                               spreadColumnsByRows(rows, width, height),
                                               blurRowsAhead);
     });

@@ -143,8 +143,10 @@ struct Avx512Lanes : Compound<Avx512Lanes> {
                                                           Vector* columns, int first = 0,
                                                           int end = count) {
         transpose(columns);
-        for (int k = first; k < end; ++k) {
-            store(rows[k] + column, columns[k]);
+        for (int k = 0; k < count; ++k) {
+            if (k >= first && k < end) {
+                store(rows[k] + column, columns[k]);
+            }
         }
     }
 };
