@@ -1,42 +1,29 @@
 // The box blur's kernel runs its sliding sums on several lines at once, one
 // line per vector lane, written once over the basic operations that each
-// instruction set gives (blur/x86/, blur/arm/). No instruction set's header
-// or type appears in blur/kernel/.
-//
-// An instruction set's Lanes type derives from Compound<itself> and gives:
-//   count, Vector        count 32-bit lanes, the words of count lines at
-//                        one position
-//   load, store          count words at an address, unaligned
-//   zero, splat          every lane 0, or one 32-bit value
-//   bitAnd, bitOr, bitAndNot (a & ~b), shiftLeft<bits>, shiftRight<bits>
-//   add, subtract        32-bit lanes modulo 2^32
-//   times                a lane below 2^16 times a factor up to
-//                        maximumVectorRadius
-//   transpose            count vectors in registers: afterwards vector k
-//                        holds lane k of each, vector j's in lane j
+// instruction set gives (blur/x86/, blur/arm/); no instruction set's header
+// or type appears in blur/kernel/. A set's Lanes type derives from
+// Compound<itself>, which writes the compound operations once over these:
+//   count, Vector        count 32-bit lanes: the words of count lines at one
+//                        position
+//   load, store (unaligned), zero, splat (one 32-bit value in every lane),
+//   bitAnd, bitOr, bitAndNot (a & ~b), shiftLeft<bits>, shiftRight<bits>,
+//   add, subtract, times (a lane below 2^16 by a factor up to
+//   maximumVectorRadius)
+//   transpose            count vectors in registers: vector k then holds
+//                        lane k of each, vector j's in lane j
 //   Divisor, divisor(n), divide(sum, divisor)
 //                        floor(sum / n) for every sum up to 255 * n, n up to
 //                        maximumVectorDivisor (blur/reciprocal.h)
 //   add16, subtract16, splat16, multiplyLow16, multiplyHigh16 (unsigned),
-//   average16 ((a + b + 1) >> 1, unsigned), ShiftCount, shiftCount(bits),
-//   shiftRight16(v, ShiftCount)
+//   average16 ((a + b + 1) >> 1), ShiftCount, shiftCount(bits), shiftRight16
 //                        the same vector as 16-bit lanes
-//   interleaveLowBytes(a, b), interleaveHighBytes(a, b)
-//                        the bytes of the words that spreadLow, spreadHigh
-//                        take, a's and b's in turn
-//   packBytes(low, high) 16-bit lanes of at most 255, in the order they
-//                        were spread, back into words
-//   settle(v)            nothing, or an empty statement that keeps v in one
-//                        register across it where the compiler would reload
-//                        it (fewRegisters)
-//   fewRegisters         whether the set has only eight vector registers
-//                        (32-bit x86), which changes the order of a step
-// Compound<Lanes> writes everything else once over those; a set defines
-// one of its names again only where it has a better instruction.
-//
-// Everything here lives in an unnamed namespace: each instruction set's
-// file compiles its own copy with its own instructions, and no copy can
-// stand in for another's at link time.
+//   interleaveLowBytes, interleaveHighBytes (a's and b's bytes in turn, of
+//   the words that spreadLow and spreadHigh take), packBytes (16-bit lanes
+//   of at most 255 back into words, in the order they were spread)
+// A set defines a compound name again only where it has a better
+// instruction, and settle and fewRegisters where it has only eight vector
+// registers (32-bit x86). Everything here lives in an unnamed namespace:
+// each set's file compiles its own copy with its own instructions.
 #ifndef VARNATHE_BLUR_KERNEL_OPERATIONS_H
 #define VARNATHE_BLUR_KERNEL_OPERATIONS_H
 
@@ -111,15 +98,15 @@ struct Compound {
     // 2^16, and 0 for alpha.
     template <typename Vector>
     static Vector differenceLow(Vector entering, Vector leaving) {
-        return Lanes::subtract16(spreadLow(colours(entering)), spreadLow(colours(leaving)));
+        const Vector colours = Lanes::splat(0x00FFFFFF);
+        return Lanes::subtract16(spreadLow(Lanes::bitAnd(entering, colours)),
+                                 spreadLow(Lanes::bitAnd(leaving, colours)));
     }
     template <typename Vector>
     static Vector differenceHigh(Vector entering, Vector leaving) {
-        return Lanes::subtract16(spreadHigh(colours(entering)), spreadHigh(colours(leaving)));
-    }
-    template <typename Vector>
-    static Vector colours(Vector words) {
-        return Lanes::bitAnd(words, Lanes::splat(0x00FFFFFF));
+        const Vector colours = Lanes::splat(0x00FFFFFF);
+        return Lanes::subtract16(spreadHigh(Lanes::bitAnd(entering, colours)),
+                                 spreadHigh(Lanes::bitAnd(leaving, colours)));
     }
     // Every alpha lane of spread sums set to value.
     template <typename Vector>
@@ -153,14 +140,6 @@ struct Compound {
             }
         }
     }
-    // All ones in lanes first .. end - 1, zero in the others.
-    static auto laneMask(int first, int end) {
-        alignas(64) uint32_t words[Lanes::count];
-        for (int k = 0; k < Lanes::count; ++k) {
-            words[k] = k >= first && k < end ? 0xFFFFFFFFu : 0;
-        }
-        return Lanes::load(words);
-    }
 
     // Columns column .. column + count - 1 of rows[0] .. rows[count - 1] as
     // count vectors: columns[k] holds column + k, lane j from rows[j]; and
@@ -183,6 +162,8 @@ struct Compound {
         }
     }
 
+    // With eight registers, settle keeps a sum in one register across it
+    // where the compiler would load it again for every use.
     template <typename Vector>
     static void settle(Vector&) {}
     static constexpr bool fewRegisters = false;
@@ -202,7 +183,14 @@ struct Written<Lanes, true> {
     int first, end;
     typename Lanes::Vector mask;
 
-    Written(int first, int end) : first(first), end(end), mask(Lanes::laneMask(first, end)) {}
+    // All ones in lanes first .. end - 1, zero in the others.
+    Written(int first, int end) : first(first), end(end) {
+        alignas(64) uint32_t words[Lanes::count];
+        for (int k = 0; k < Lanes::count; ++k) {
+            words[k] = k >= first && k < end ? 0xFFFFFFFFu : 0;
+        }
+        mask = Lanes::load(words);
+    }
     void store(uint32_t* at, typename Lanes::Vector words) const {
         Lanes::store(at, Lanes::select(mask, words, Lanes::load(at)));
     }

@@ -1,15 +1,11 @@
 // Both passes of the box blur over a whole sprite for one instruction set:
 // the choice of sum form, and the ladder of group sizes from the widest
 // strips and tiles down to the lines left over, written once for every
-// instruction set's entry (blur/x86/, blur/arm/).
-//
-// An instruction set describes itself by a Set type, most simply a
-// SetOf<Lanes>, whose members say:
+// instruction set's entry (blur/x86/, blur/arm/). A set describes itself by
+// a Set type, most simply a SetOf<Lanes>:
 //   Lanes               its basic operations (operations.h)
-//   ringGroups          the most groups of a strip of 16-bit sums through
-//                       its ring, as many as fit ringStackBytes
-//   inlineRingMoves     whether the ring's block moves are inlined into the
-//                       strip's loop (ring.h)
+//   ringGroups          the most groups of a strip through the ring
+//   inlineRingMoves     whether the ring's block moves are inlined (ring.h)
 //   clampedRows         whether the horizontal pass of 32-bit sums, where
 //                       every window is clamped at both ends, runs
 //                       clamped_rows.h rather than strips transposed in
@@ -17,23 +13,19 @@
 //   wordTileGroups, spreadTileGroups
 //                       the groups of a tile of 32-bit or 16-bit sums in the
 //                       vertical pass a tile at a time
-//
-// The ladder, each step taking whole strips or tiles from where the one
+// Each step of the ladder takes whole strips or tiles from where the one
 // before stopped:
 //   rows     [clamped strips of 2 groups] strips of the most groups, then
 //            strips of one group that write their own rows only, the last
 //            overlapping rows done before
-//   columns  [on a sprite larger than the cache, or whose rows share a
-//            cache set for 16-bit sums: tiles a row at a time over the
-//            first columns, the rows blurred just ahead of them] tiles of
-//            the cached groups, then tiles of one group that write their
-//            own columns only, the last overlapping columns done before
-// The column tiles start at the first column where row 0 lies on a
-// boundary of a vector; a tile of one group at column 0 writes the columns
-// before it. A sprite narrower or lower than one vector of lanes leaves
-// those lines to the scalar path.
-// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, the
-// others (0 and 129 on) in 32 bits.
+//   columns  [tiles a row at a time over the first columns, the rows
+//            blurred just ahead of them] tiles of the Set's groups, then
+//            tiles of one group as the rows' last strips
+// The column tiles start at the first column where row 0 lies on a vector
+// boundary; a tile of one group at column 0 writes the columns before it.
+// A sprite narrower or lower than one vector's lanes leaves those lines to
+// the scalar path. Radii minimumShortRadius .. maximumShortRadius sum in 16
+// bits, the others (0 and 129 on) in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -56,10 +48,8 @@ namespace {
 // A Set with the group sizes that suit most: tiles of 64 columns of 32-bit
 // sums, since the vertical pass reads and writes each row of a tile at
 // every step, and 256 bytes of each row let the processor stream whole
-// lines from memory where a narrower tile would touch one line per row;
-// two groups side by side elsewhere, so that the steps of one hide the
-// latency of the other's. A row at a time, only one group's sums are in
-// registers at once, and the tiles take one group each.
+// lines from memory; two groups side by side elsewhere, so that the steps
+// of one hide the latency of the other's.
 template <typename L>
 struct SetOf {
     using Lanes = L;
@@ -251,18 +241,6 @@ void blurRingStrips(const Form& form, uint32_t* const* rows, int32_t width, int3
     }
 }
 
-// Whether the vertical pass of 16-bit sums runs a row at a time: on a
-// sprite larger than the cache, and on one whose rows all fall into one
-// set of the first-level cache (rows a multiple of 4 KiB apart, as in a
-// sprite 1024, 2048 or 4096 words wide), where a tile at a time would load,
-// at every step, from rows at the offset within their pages that it has
-// just stored to, and the window's rows would evict each other's lines.
-inline bool spreadColumnsByRows(uint32_t* const* rows, int32_t width, int32_t height) {
-    constexpr int32_t rowsCompared = 16;
-    return largerThanCache(width, height) ||
-           (height > 1 && inOneCacheSet(rows, atMost(height, rowsCompared)));
-}
-
 template <typename Set, bool addedBack>
 void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                               BlurPasses passes, ShortReciprocal reciprocal) {
@@ -274,9 +252,15 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
         blurRingStrips<Set, Set::ringGroups>(form, rows, width, from, to, radius, ringSize,
                                              mostGroups);
     };
+    // The vertical pass runs a row at a time also where the rows all fall
+    // into one set of the first-level cache (rows a multiple of 4 KiB
+    // apart): a tile at a time would load, at every step, from rows at the
+    // offset within their pages that it has just stored to, and the
+    // window's rows would evict each other's lines.
+    const bool byRows =
+        largerThanCache(width, height) || (height > 1 && inOneCacheSet(rows, atMost(height, 16)));
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<4, Set::spreadTileGroups>(form, rows, width, height, radius,
-                                              spreadColumnsByRows(rows, width, height),
+        blurColumns<4, Set::spreadTileGroups>(form, rows, width, height, radius, byRows,
                                               blurRowsAhead);
     });
 }

@@ -68,34 +68,22 @@ int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
     return atMost(static_cast<int32_t>(bytes / sizeof(uint32_t)), width);
 }
 
-// Runs move(end), one of a strip's block moves (load: blocks into the
-// ring, store: written back), whose body is always inlined into it. Where
-// `inlined` (the Set's inlineRingMoves), both are inlined into the strip's
-// loop too, so that the sums the loop holds in registers stay there (a call
-// saves every vector register around it); elsewhere the write-back is a
-// call of its own, so that the loop's sums need not share the registers
-// with a block's transpose.
+// Runs move(end), one of a strip's block moves (blocks into the ring, or
+// written back), whose body is always inlined into run. Where `inlined`
+// (the Set's inlineRingMoves), run is inlined into the strip's loop too,
+// so that the sums the loop holds in registers stay there (a call saves
+// every vector register around it); elsewhere the compiler chooses.
 template <bool inlined>
 struct RingMove {
     template <typename Move>
-    static void load(const Move& move, int32_t end) {
-        move(end);
-    }
-
-    template <typename Move>
-    static void store(const Move& move, int32_t end) {
+    static void run(const Move& move, int32_t end) {
         move(end);
     }
 };
 template <>
 struct RingMove<true> {
     template <typename Move>
-    __attribute__((always_inline)) static void load(const Move& move, int32_t end) {
-        move(end);
-    }
-
-    template <typename Move>
-    __attribute__((always_inline)) static void store(const Move& move, int32_t end) {
+    __attribute__((always_inline)) static void run(const Move& move, int32_t end) {
         move(end);
     }
 };
@@ -175,16 +163,16 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
         void set(int g, int32_t i, Vector words) const { ring[g][(i + shift) & mask] = words; }
     };
 
-    Move::load(loadUpTo, atMost(radius + 1, last) + 1);
+    Move::run(loadUpTo, atMost(radius + 1, last) + 1);
     Sums total[groups];
     beginLines<groups>(form, RingLine{ring, shift, mask}, width, radius, total);
-    Move::store(storeUpTo, 1);
+    Move::run(storeUpTo, 1);
     // Each stretch first loads every column its steps read, and writes back
     // the blocks it finishes only afterwards, so that no transpose comes
     // between two steps and the sums stay in registers through the stretch.
     for (int32_t i = 1; i <= last;) {
         const int32_t end = atMost(((i + shift) | (ringStretch - 1)) + 1 - shift, width);
-        Move::load(loadUpTo, atMost(end + radius, last) + 1);
+        Move::run(loadUpTo, atMost(end + radius, last) + 1);
         Sums sums[groups];
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
@@ -222,9 +210,9 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
         for (int g = 0; g < groups; ++g) {
             total[g] = sums[g];
         }
-        Move::store(storeUpTo, end);
+        Move::run(storeUpTo, end);
     }
-    Move::store(storeUpTo, width);
+    Move::run(storeUpTo, width);
 }
 
 }  // namespace
