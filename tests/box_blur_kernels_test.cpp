@@ -323,15 +323,17 @@ TEST(BoxBlurPaths, ColumnsClampedAtBothEndsMatchTheLiteralBlur) {
     }
 }
 
-// The radii above the 16-bit sums, which sum in 32 bits: the first two,
-// 254 and 255 (the last whose windows a step's change can span, and the
-// first larger), 256, 1000 and the largest of the vector paths, with the
-// first radius beyond them; on sprites far smaller than the radius, and on
+// The radii above the 16-bit sums: the first two, which sum in 32 bits,
+// the last of those (254) and the first whose windows are larger than any
+// step's change (255), from which the NEON path keeps each window sum as a
+// quotient and a remainder, then 256, 1000 and the largest of the vector
+// paths, with the first radius beyond them; on sprites far smaller than
+// the radius, and on
 // lines longer than it (4 and 8 lanes: 37 = 2 * 16 + 4 + 1 lines). Beside
 // noise and white, words alternating black and white make a step's change
 // swing by about 255 either way, and stripes as wide as the radius give
 // long runs of sums that grow or fall.
-TEST(BoxBlurPaths, LargeRadiiMatchTheLiteralBlur) {
+TEST(BoxBlurPaths, QuotientRadiiMatchTheLiteralBlur) {
     std::mt19937 random(255);
     struct Shape {
         int32_t width, height;
@@ -697,31 +699,16 @@ TEST(BlurReciprocal, DividesExactlyForEveryVectorWindowSize) {
     }
 }
 
-// Whether (T * ceil(2^16 / n)) >> 16 is floor(T / n) for every sum T of
-// a window of n words, tried sum by sum.
-bool plainMultiplyHighIsExact(int32_t n) {
-    const int64_t multiplier = (65536 + n - 1) / n;
-    for (int64_t sum = 0; sum <= 255 * n; ++sum) {
-        if ((sum * multiplier) >> 16 != sum / n) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The 16-bit quotient of the vector paths for small windows, computed as
 // the lanes do in each form, checked for every sum a window of each size
-// can have; the multiply-high alone (shift 0) serves exactly the windows
-// whose 16-bit multiplier is exact, the added-back form every other one.
+// can have; windows above 201 need the added-back form, smaller ones the
+// plain one.
 TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
     for (int32_t n = 2 * minimumShortRadius + 1; n <= maximumShortDivisor; n += 2) {
         const ShortReciprocal reciprocal = shortReciprocal(n);
         ASSERT_GT(reciprocal.multiplier, 0) << n;
         ASSERT_LT(reciprocal.multiplier, 65536) << n;
-        EXPECT_EQ(reciprocal.addBack, !plainMultiplyHighIsExact(n)) << n;
-        if (!reciprocal.addBack) {
-            EXPECT_EQ(reciprocal.shift, 0) << n;
-        }
+        EXPECT_EQ(reciprocal.addBack, n > maximumPlainShortDivisor) << n;
         for (int32_t sum = 0; sum <= 255 * n; ++sum) {
             const auto high = static_cast<int32_t>((int64_t{sum} * reciprocal.multiplier) >> 16);
             const int32_t quotient = reciprocal.addBack
