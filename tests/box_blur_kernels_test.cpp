@@ -323,17 +323,15 @@ TEST(BoxBlurPaths, ColumnsClampedAtBothEndsMatchTheLiteralBlur) {
     }
 }
 
-// The radii above the 16-bit sums: the first two, which sum in 32 bits,
-// the last of those (254) and the first whose windows are larger than any
-// step's change (255), from which the NEON path keeps each window sum as a
-// quotient and a remainder, then 256, 1000 and the largest of the vector
-// paths, with the first radius beyond them; on sprites far smaller than
-// the radius, and on
+// The radii above the 16-bit sums, which sum in 32 bits: the first two,
+// 254 and 255 (the last whose windows a step's change can span, and the
+// first larger), 256, 1000 and the largest of the vector paths, with the
+// first radius beyond them; on sprites far smaller than the radius, and on
 // lines longer than it (4 and 8 lanes: 37 = 2 * 16 + 4 + 1 lines). Beside
 // noise and white, words alternating black and white make a step's change
 // swing by about 255 either way, and stripes as wide as the radius give
 // long runs of sums that grow or fall.
-TEST(BoxBlurPaths, QuotientRadiiMatchTheLiteralBlur) {
+TEST(BoxBlurPaths, LargeRadiiMatchTheLiteralBlur) {
     std::mt19937 random(255);
     struct Shape {
         int32_t width, height;

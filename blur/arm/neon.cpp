@@ -96,8 +96,6 @@ struct NeonShortLanes {
     // (short_lanes.h).
     static constexpr bool inlineRingMoves = false;
 
-    static Vector broadcast(int32_t value) { return vdupq_n_u16(static_cast<uint16_t>(value)); }
-
     // Each lane modulo 2^16.
     static Vector add(Vector a, Vector b) { return vaddq_u16(a, b); }
     static Vector subtract(Vector a, Vector b) { return vsubq_u16(a, b); }
@@ -164,21 +162,9 @@ struct NeonShortLanes {
         const Vector alphaLanes = vreinterpretq_u16_u64(vdupq_n_u64(0xFFFF000000000000ull));
         return vbslq_u16(alphaLanes, vdupq_n_u16(static_cast<uint16_t>(value)), sums);
     }
-    // All ones in each lane where a > b as signed 16-bit values.
-    static Vector greater(Vector a, Vector b) {
-        return vcgtq_s16(vreinterpretq_s16_u16(a), vreinterpretq_s16_u16(b));
-    }
-    // value * sign in each lane, for signs of -1, 0 and 1: a multiply
-    // modulo 2^16.
-    static Vector timesSign(Vector value, Vector sign) { return vmulq_u16(value, sign); }
 };
 
-// The 32-bit sums divide by a 64-bit multiply per pair of lanes here, so
-// that the larger radii keep quotients and remainders in 16-bit lanes
-// instead, with no division a step.
-struct NeonSet : LaneSet<NeonLanes, NeonShortLanes> {
-    static constexpr bool quotientSums() { return true; }
-};
+struct NeonSet : LaneSet<NeonLanes, NeonShortLanes> {};
 
 }  // namespace
 

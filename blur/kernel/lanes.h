@@ -339,7 +339,7 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
 }
 
 // blurLines of `groups` groups of Lanes as the line pass that
-// blurRowStrips and blurColumnTiles run; quotient_lanes.h has another.
+// blurRowStrips and blurColumnTiles run.
 template <typename Lanes, int groups>
 struct ChannelSumLines {
     template <typename Line, typename Division>

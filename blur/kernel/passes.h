@@ -19,10 +19,6 @@
 //                       time, on a sprite that fits in the cache
 //   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
 //                       at a time, right of the tiles run a row at a time
-//   quotientSums()      whether radii from minimumQuotientRadius on keep
-//                       quotients and remainders in 16-bit lanes
-//                       (quotient_lanes.h) rather than 32-bit sums, on
-//                       sprites that fit in the cache
 //   clampedRowsInRegisters()
 //                       whether the horizontal pass of 32-bit sums, where
 //                       every window reaches past both ends of its row,
@@ -49,19 +45,11 @@
 //                       ahead of them); tiles of shortColumnGroups, 2
 //                       (where that is fewer), 1 and 1 narrow group, then
 //                       the scalar path
-//   rows, quotients     strips of 2 groups, of 1 group, of 1 narrow group,
-//                       then the scalar path, as the 32-bit sums
-//   columns, quotients  tiles of 2 groups, 1 and 1 narrow group, then the
-//                       scalar path (no pass a row at a time)
 // The column ladders start at the first column where row 0 lies on a
 // boundary of the widest vector; the columns before it take 1 narrow group
 // and the scalar path.
-// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits; where
-// the Set asks for them, those from minimumQuotientRadius on keep quotients
-// and remainders in 16 bits (quotient_lanes.h) on sprites that fit in the
-// cache; the others (0, 129 to 254, and the larger radii elsewhere: on
-// sprites larger than the cache the 32-bit sums' pass a row at a time
-// across wide tiles streams whole rows) sum in 32 bits.
+// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, the
+// others (0 and 129 on) in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -70,7 +58,6 @@
 
 #include "blur/blur_passes.h"
 #include "blur/kernel/lanes.h"
-#include "blur/kernel/quotient_lanes.h"
 #include "blur/kernel/short_lanes.h"
 #include "blur/kernel/tiles_by_rows.h"
 #include "blur/reciprocal.h"
@@ -124,7 +111,6 @@ struct LaneSet {
     }
     static constexpr int cachedTileGroups() { return tileGroups(); }
     static constexpr int shortColumnGroups() { return 2; }
-    static constexpr bool quotientSums() { return false; }
     static constexpr bool clampedRowsInRegisters() { return false; }
 };
 
@@ -381,56 +367,12 @@ void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t heigh
     });
 }
 
-template <typename Set>
-void blurPassesWithQuotients(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
-                             BlurPasses passes) {
-    using ShortLanes = typename Set::ShortLanes;
-    using Narrow = typename Set::NarrowShortLanes;
-    const ChannelDivision<typename Set::Lanes> divide(2 * radius + 1);
-    const typename ChannelDivisionFor<typename Set::NarrowLanes>::Type divideNarrow(2 * radius + 1);
-
-    const auto blurRows = [&](int32_t from, int32_t to) {
-        int32_t done = blurRowStrips<typename ShortLanes::Wide, 2, QuotientLines<ShortLanes, 2>>(
-            rows, width, to, from, radius, divide);
-        done = blurRowStrips<typename ShortLanes::Wide, 1, QuotientLines<ShortLanes, 1>>(
-            rows, width, to, done, radius, divide);
-        if constexpr (hasLanes<Narrow>()) {
-            done = blurRowStrips<typename Narrow::Wide, 1, QuotientLines<Narrow, 1>>(
-                rows, width, to, done, radius, divideNarrow);
-        }
-        scalarBlurRows(rows, width, done, to, radius);
-    };
-    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurRowsAhead(0, height);
-        const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
-        int32_t done = blurColumnTiles<typename ShortLanes::Wide, 2, QuotientLines<ShortLanes, 2>>(
-            rows, width, height, lead, radius, divide);
-        done = blurColumnTiles<typename ShortLanes::Wide, 1, QuotientLines<ShortLanes, 1>>(
-            rows, width, height, done, radius, divide);
-        int32_t leadDone = 0;
-        if constexpr (hasLanes<Narrow>()) {
-            done = blurColumnTiles<typename Narrow::Wide, 1, QuotientLines<Narrow, 1>>(
-                rows, width, height, done, radius, divideNarrow);
-            leadDone = blurColumnTiles<typename Narrow::Wide, 1, QuotientLines<Narrow, 1>>(
-                rows, lead, height, 0, radius, divideNarrow);
-        }
-        scalarBlurColumns(rows, height, done, width, radius);
-        scalarBlurColumns(rows, height, leadDone, lead, radius);
-    });
-}
-
 // The given passes of the box blur on the lanes of Set. Needs width > 0,
 // height > 0, 0 <= radius <= maximumVectorRadius, and a processor that runs
 // Set's instructions.
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
-    if constexpr (Set::quotientSums()) {
-        if (radius >= minimumQuotientRadius && !largerThanCache(width, height)) {
-            blurPassesWithQuotients<Set>(rows, width, height, radius, passes);
-            return;
-        }
-    }
     if (radius < minimumShortRadius || radius > maximumShortRadius) {
         blurPassesWithSums<Set>(rows, width, height, radius, passes);
         return;
