@@ -5,15 +5,7 @@
 #include "blur/x86/sse2_lanes.h"
 
 namespace {
-// With only eight vector registers (32-bit x86), a second group of 16-bit
-// sums in the vertical pass spills more than it hides.
-struct Sse2Set : LaneSet<Sse2Lanes, Sse2ShortLanes> {
-#if defined(__i386__)
-    static constexpr int shortColumnGroups() {
-        return 1;
-    }
-#endif
-};
+struct Sse2Set : LaneSet<Sse2Lanes, Sse2ShortLanes> {};
 }  // namespace
 
 void sse2BoxBlur(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
