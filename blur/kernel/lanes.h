@@ -338,16 +338,6 @@ void blurLines(const Line& line, int32_t length, int32_t radius, const Division&
     }
 }
 
-// blurLines of `groups` groups of Lanes as the line pass that
-// blurRowStrips and blurColumnTiles run.
-template <typename Lanes, int groups>
-struct ChannelSumLines {
-    template <typename Line, typename Division>
-    static void blur(const Line& line, int32_t length, int32_t radius, const Division& divide) {
-        blurLines<Lanes, groups>(line, length, radius, divide);
-    }
-};
-
 // A Line over a tile of columns: the lanes of group g are columns column +
 // g * count .. + count - 1; position i is row i.
 template <typename Lanes>
@@ -424,10 +414,9 @@ void transposeStrips(uint32_t* const* rows, int32_t height, int32_t blockedWidth
 
 // The horizontal pass over whole strips of `groups` x count rows from
 // firstRow on, each strip transposed for it and back afterwards (see
-// TransposedRowLines), its lines blurred by LinePass::blur; returns the
-// first row left undone.
-template <typename Lanes, int groups, typename LinePass = ChannelSumLines<Lanes, groups>,
-          typename Division>
+// TransposedRowLines), its lines blurred by blurLines; returns the first
+// row left undone.
+template <typename Lanes, int groups, typename Division>
 int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
                       int32_t radius, const Division& divide) {
     constexpr int32_t stripHeight = groups * Lanes::count;
@@ -436,11 +425,11 @@ int32_t blurRowStrips(uint32_t* const* rows, int32_t width, int32_t height, int3
     for (; height - y >= stripHeight; y += stripHeight) {
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
         if (blockedWidth == width) {
-            LinePass::blur(TransposedRowLines<Lanes, false>{rows + y, blockedWidth}, width, radius,
-                           divide);
+            blurLines<Lanes, groups>(TransposedRowLines<Lanes, false>{rows + y, blockedWidth},
+                                     width, radius, divide);
         } else {
-            LinePass::blur(TransposedRowLines<Lanes, true>{rows + y, blockedWidth}, width, radius,
-                           divide);
+            blurLines<Lanes, groups>(TransposedRowLines<Lanes, true>{rows + y, blockedWidth}, width,
+                                     radius, divide);
         }
         transposeStrips<Lanes>(rows + y, stripHeight, blockedWidth);
     }
@@ -627,16 +616,15 @@ __attribute__((flatten)) int32_t blurClampedRowStrips(uint32_t* const* rows, int
 }
 
 // The vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on, a tile at a time, its lines blurred by LinePass::blur;
+// firstColumn on, a tile at a time, its lines blurred by blurLines;
 // returns the first column left undone.
-template <typename Lanes, int groups, typename LinePass = ChannelSumLines<Lanes, groups>,
-          typename Division>
+template <typename Lanes, int groups, typename Division>
 int32_t blurColumnTiles(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstColumn,
                         int32_t radius, const Division& divide) {
     constexpr int32_t tileWidth = groups * Lanes::count;
     int32_t x = firstColumn;
     for (; width - x >= tileWidth; x += tileWidth) {
-        LinePass::blur(ColumnLines<Lanes>{rows, x}, height, radius, divide);
+        blurLines<Lanes, groups>(ColumnLines<Lanes>{rows, x}, height, radius, divide);
     }
     return x;
 }
