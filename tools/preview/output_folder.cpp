@@ -190,22 +190,17 @@ void refuseWritingOver(const TypedPath& typed, const std::vector<std::string>& n
                    "over it; move it away or choose another output folder with --out");
         }
     }
-    for (const std::string& name : names) {
+    // The run stages each file it writes, its list too, under these names.
+    std::vector<std::string> staged = names;
+    staged.push_back(lastRunListName);
+    for (const std::string& name : staged) {
         for (const char* suffix : {".part", ".previous"}) {
-            const fs::path work = besideTarget(folder, name, suffix);
-            if (fs::exists(fs::symlink_status(work, error))) {
+            if (fs::exists(fs::symlink_status(besideTarget(folder, name, suffix), error))) {
                 refuse("." + name + suffix,
                        "the preview works under this name, and a file has it (left, perhaps, "
                        "by a run that was stopped); remove it or choose another output folder "
                        "with --out");
             }
-        }
-    }
-    for (const char* suffix : {".part", ".previous"}) {
-        if (fs::exists(fs::symlink_status(besideTarget(folder, lastRunListName, suffix), error))) {
-            refuse(std::string(".") + lastRunListName + suffix,
-                   "the preview works under this name, and a file has it (left, perhaps, by a "
-                   "run that was stopped); remove it or choose another output folder with --out");
         }
     }
 }
