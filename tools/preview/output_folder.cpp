@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "tools/preview/preview_error.h"
+#include "tools/preview/spelling.h"
 
 namespace fs = std::filesystem;
 
@@ -137,10 +138,7 @@ bool sameFile(const fs::path& one, const fs::path& other) {
         }
         std::string text = full.generic_u8string();
 #if defined(_WIN32)
-        std::transform(text.begin(), text.end(), text.begin(), [](char character) {
-            return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
-                                                        : character;
-        });
+        std::transform(text.begin(), text.end(), text.begin(), loweredLetter);
 #endif
         return text;
     };
