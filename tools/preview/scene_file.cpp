@@ -198,6 +198,14 @@ std::string typographicQuoteAt(const std::vector<uint8_t>& text, size_t index) {
                        text.begin() + static_cast<std::ptrdiff_t>(index) + 3);
 }
 
+// What to say of the typographic quote `quote`; `more` (", and does not end
+// a text") says what else it did, or is empty.
+std::string typographicQuoteAdvice(const std::string& quote, const char* more) {
+    return quote + " is a typographic quote, as a word processor writes it" + more +
+           "; JSON takes only plain double quotes (\"): retype the quotes in a plain-text "
+           "editor such as Notepad";
+}
+
 // The first comment, comma before a closing bracket, hexadecimal number,
 // single-quoted string or typographic quote outside JSON strings, if any.
 // Only asked for a text that JSON refused, to name what it refused in a
@@ -217,10 +225,7 @@ std::optional<JsonLimit> firstJsonLimit(const std::vector<uint8_t>& text) {
         }
         const std::string typographic = typographicQuoteAt(text, index);
         if (!typographic.empty()) {
-            return JsonLimit{index, typographic +
-                                        " is a typographic quote, as a word processor writes "
-                                        "it; JSON takes only plain double quotes (\"): retype "
-                                        "the quotes in a plain-text editor such as Notepad"};
+            return JsonLimit{index, typographicQuoteAdvice(typographic, "")};
         }
         if (byte == '"') {
             inString = true;
@@ -393,11 +398,8 @@ std::optional<JsonLimit> jsonMistake(const std::vector<uint8_t>& text, size_t st
         for (size_t at = start + 1; at < stopped; ++at) {
             const std::string typographic = typographicQuoteAt(text, at);
             if (!typographic.empty()) {
-                return JsonLimit{at, typographic +
-                                         " is a typographic quote, as a word processor writes "
-                                         "it, and does not end a text; JSON takes only plain "
-                                         "double quotes (\"): retype the quotes in a plain-text "
-                                         "editor such as Notepad"};
+                return JsonLimit{at,
+                                 typographicQuoteAdvice(typographic, ", and does not end a text")};
             }
         }
         return JsonLimit{stopped, "the text \"" + textBetween(text, start + 1, stopped) +
