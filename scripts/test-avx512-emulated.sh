@@ -6,8 +6,14 @@
 # does not emulate AVX-512.
 #   scripts/test-avx512-emulated.sh [SOURCE_TREE [GTEST_ARGUMENT...]]
 # SOURCE_TREE (default: this repository) is any tree with blur/ and
-# tests/box_blur_kernels_test.cpp, a git work tree or not; the GTEST
-# ARGUMENTS (e.g. --gtest_filter=...) go to the test program.
+# tests/box_blur_kernels_test.cpp, a git work tree or not. Without GTEST
+# ARGUMENTS the run takes the AVX-512 path's tests alone (named
+# .../AVX512), the path choice (BoxBlurPaths.*) and the processor checks
+# (ProcessorAnswers.*): the other paths' tests, which the native runs
+# cover, would make it four times as long. GTEST ARGUMENTS replace that
+# filter: --gtest_filter='*' runs every test (give it
+# VARNATHE_EMULATED_TIMEOUT=14400), as a tree whose tests do not name their
+# paths needs.
 # - Installs what is missing through apt-get: Bochs and its BIOS, isolinux,
 #   xorriso, cpio, the compiler and CMake.
 # - Builds the tree's blur library and its kernel tests with the tree's own
@@ -30,6 +36,10 @@ set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 tree=$(cd "${1:-$repository}" && pwd)
 [ $# -eq 0 ] || shift
+avx512_filter='--gtest_filter=*/AVX512:BoxBlurPaths.*:ProcessorAnswers.*'
+if [ $# -eq 0 ]; then
+    set -- "$avx512_filter"
+fi
 gtest_arguments=(--gtest_color=no "$@")
 limit=${VARNATHE_EMULATED_TIMEOUT:-5400}
 if ! [[ $limit =~ ^[0-9]+$ ]] || [ "$limit" -lt 1 ]; then
@@ -231,6 +241,14 @@ fi
 if [ "$status" != "exit status 0" ]; then
     echo "test-avx512-emulated.sh: box_blur_kernels_tests failed on the emulated AVX-512" \
         "processor ($status)" >&2
+    exit 1
+fi
+# A tree whose tests are not named by their paths passes the filter with
+# none of them: that run held nothing to the literal blur.
+if [ "${gtest_arguments[*]}" = "--gtest_color=no $avx512_filter" ] &&
+    ! grep -q '^\[ RUN      \] .*/AVX512$' "$build/console.log"; then
+    echo "test-avx512-emulated.sh: no test of the AVX-512 path ran: $tree's tests do not" \
+        "name their paths; run them all with --gtest_filter='*'" >&2
     exit 1
 fi
 echo "box_blur_kernels_tests passed on the emulated AVX-512 processor in $seconds s"

@@ -1,14 +1,16 @@
-// Every box blur path this processor can run, called directly on rows
-// without a host, against the literal algorithm: random sprites of many
-// shapes (so that every split between full strips or tiles and the words
-// left over is met), radii from 0 past both sides, and the radii where the
-// choice of sums and of division changes; each pass alone, as the timings
-// run it. The reciprocals are checked for every window size the vector
-// paths use, and the AVX2 and AVX-512 checks' reading of the processor's
-// answers for each answer that forbids them.
+// Every box blur path this processor can run, each in tests of its own
+// (OnePath below), called directly on rows without a host, against the
+// literal algorithm: random sprites of many shapes (so that every split
+// between full strips or tiles and the words left over is met), radii from
+// 0 past both sides, and the radii where the choice of sums and of division
+// changes; each pass alone, as the timings run it. The reciprocals are
+// checked for every window size the vector paths use, and the AVX2 and
+// AVX-512 checks' reading of the processor's answers for each answer that
+// forbids them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -113,6 +115,37 @@ std::vector<BlurPath> runnablePaths() {
     return paths;
 }
 
+std::vector<BlurPath> runnableVectorPaths() {
+    std::vector<BlurPath> paths = runnablePaths();
+    paths.erase(std::remove(paths.begin(), paths.end(), BlurPath::Scalar), paths.end());
+    return paths;
+}
+
+// The tests of OnePath run one path each, for every path this machine
+// runs, and are named by it (Runnable/OnePath.HugeRadiiKeepExactSums/AVX512),
+// so that gtest's filter chooses paths: on an emulated processor, where each
+// path's tests take many minutes, scripts/test-avx512-emulated.sh runs the
+// AVX-512 path's alone. OneVectorPath's hold each vector path to the scalar
+// path.
+class OnePath : public testing::TestWithParam<BlurPath> {};
+class OneVectorPath : public testing::TestWithParam<BlurPath> {};
+
+// The path's name without its punctuation ("AVX512", "AVX2", "SSE2",
+// "NEON", "scalar"), as gtest takes it into a test's name.
+std::string testNameOf(const testing::TestParamInfo<BlurPath>& info) {
+    std::string name;
+    for (const char* letter = blurPathName(info.param); *letter != '\0'; ++letter) {
+        if (std::isalnum(static_cast<unsigned char>(*letter))) {
+            name += *letter;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runnable, OnePath, testing::ValuesIn(runnablePaths()), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Runnable, OneVectorPath, testing::ValuesIn(runnableVectorPaths()),
+                         testNameOf);
+
 // The first differing word, or "" when the two agree.
 std::string firstDifference(const Pixels& actual, const Pixels& expected) {
     for (int32_t y = 0; y < expected.height; ++y) {
@@ -204,16 +237,15 @@ TEST(BoxBlurPaths, BoxBlurTakesTheFastestPathTheMachineRunsForEachRadius) {
 
 // Widths and heights from 1 to 19 meet every remainder of 8 and 4, with
 // radii from 0 to past both sides.
-TEST(BoxBlurPaths, SmallSpritesOfEveryShapeMatchTheLiteralBlur) {
+TEST_P(OnePath, SmallSpritesOfEveryShapeMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(20261222);
-    for (BlurPath path : runnablePaths()) {
-        for (int32_t height = 1; height <= 19; ++height) {
-            for (int32_t width = 1; width <= 19; ++width) {
-                Pixels start(width, height);
-                start.fill(random);
-                for (int32_t radius : {0, 1, 2, 3, 5, 8, width, height, width + height + 3}) {
-                    expectPathMatchesOracle(path, start, radius);
-                }
+    for (int32_t height = 1; height <= 19; ++height) {
+        for (int32_t width = 1; width <= 19; ++width) {
+            Pixels start(width, height);
+            start.fill(random);
+            for (int32_t radius : {0, 1, 2, 3, 5, 8, width, height, width + height + 3}) {
+                expectPathMatchesOracle(path, start, radius);
             }
         }
     }
@@ -233,7 +265,8 @@ Pixels brightNoise(int32_t width, int32_t height, std::mt19937& random) {
 }
 
 // Lines far longer than the radius, and a radius longer than one side only.
-TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
+TEST_P(OnePath, LargerSpritesMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(7);
     struct Shape {
         int32_t width, height;
@@ -243,32 +276,30 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
     // of 16-bit sums.
     const Shape shapes[] = {{1, 300},  {300, 1}, {67, 45}, {128, 24},
                             {33, 129}, {200, 7}, {95, 33}, {71, 33}};
-    for (BlurPath path : runnablePaths()) {
-        for (const Shape& shape : shapes) {
-            Pixels start(shape.width, shape.height);
-            start.fill(random);
-            for (int32_t radius : {1, 4, 10, 31, 100, 101, 128, 129, 299, 1000}) {
-                expectPathMatchesOracle(path, start, radius);
-            }
+    for (const Shape& shape : shapes) {
+        Pixels start(shape.width, shape.height);
+        start.fill(random);
+        for (int32_t radius : {1, 4, 10, 31, 100, 101, 128, 129, 299, 1000}) {
+            expectPathMatchesOracle(path, start, radius);
         }
-        // White lines long enough that partial sums reach past 16 bits, and
-        // for the radii summed in 16 bits, the largest sums those can hold
-        // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and
-        // partial strips and tiles (41 = 2 * 16 + 8 + 1 lines). Lines of 300
-        // and 700 wrap the horizontal pass's rings of 128, 256 and 512
-        // columns: radii 48, 56 and 60 are the last on the ring of 128 with
-        // sixteen, eight and four lanes, 112, 120 and 124 the last on the ring
-        // of 256, each radius after them the first on the next ring.
-        for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
-            Pixels white(shape.width, shape.height);
-            white.fill(0xFFFFFFFFu);
-            // Bright noise: sums as large, but different in every lane.
-            const Pixels bright = brightNoise(shape.width, shape.height, random);
-            for (int32_t radius : {1,   48,  49,  56,  57,  60,  61,  99,  100, 101, 112,
-                                   113, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
-                expectPathMatchesOracle(path, white, radius);
-                expectPathMatchesOracle(path, bright, radius);
-            }
+    }
+    // White lines long enough that partial sums reach past 16 bits, and
+    // for the radii summed in 16 bits, the largest sums those can hold
+    // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and
+    // partial strips and tiles (41 = 2 * 16 + 8 + 1 lines). Lines of 300
+    // and 700 wrap the horizontal pass's rings of 128, 256 and 512
+    // columns: radii 48, 56 and 60 are the last on the ring of 128 with
+    // sixteen, eight and four lanes, 112, 120 and 124 the last on the ring
+    // of 256, each radius after them the first on the next ring.
+    for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
+        Pixels white(shape.width, shape.height);
+        white.fill(0xFFFFFFFFu);
+        // Bright noise: sums as large, but different in every lane.
+        const Pixels bright = brightNoise(shape.width, shape.height, random);
+        for (int32_t radius : {1,   48,  49,  56,  57,  60,  61,  99,  100, 101, 112,
+                               113, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
+            expectPathMatchesOracle(path, white, radius);
+            expectPathMatchesOracle(path, bright, radius);
         }
     }
 }
@@ -279,19 +310,18 @@ TEST(BoxBlurPaths, LargerSpritesMatchTheLiteralBlur) {
 // summed in 32 bits: rows of one to several whole blocks and with leftover
 // columns, and heights of one strip of two groups and of leftover rows (41 = 2 * 16 + 8 + 1), in
 // noise and bright noise, whose sums reach past 16 bits.
-TEST(BoxBlurPaths, RowsClampedAtBothEndsMatchTheLiteralBlur) {
+TEST_P(OnePath, RowsClampedAtBothEndsMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(20261225);
-    for (BlurPath path : runnablePaths()) {
-        for (int32_t width : {8, 9, 17, 31, 130, 131, 132, 258, 643}) {
-            for (int32_t height : {16, 41}) {
-                Pixels noise(width, height);
-                noise.fill(random);
-                const Pixels bright = brightNoise(width, height, random);
-                for (int32_t radius : {width - 3, width - 2, width - 1, width + 5, 129, 1000}) {
-                    if (radius > maximumShortRadius) {
-                        expectPathMatchesOracle(path, noise, radius);
-                        expectPathMatchesOracle(path, bright, radius);
-                    }
+    for (int32_t width : {8, 9, 17, 31, 130, 131, 132, 258, 643}) {
+        for (int32_t height : {16, 41}) {
+            Pixels noise(width, height);
+            noise.fill(random);
+            const Pixels bright = brightNoise(width, height, random);
+            for (int32_t radius : {width - 3, width - 2, width - 1, width + 5, 129, 1000}) {
+                if (radius > maximumShortRadius) {
+                    expectPathMatchesOracle(path, noise, radius);
+                    expectPathMatchesOracle(path, bright, radius);
                 }
             }
         }
@@ -305,19 +335,18 @@ TEST(BoxBlurPaths, RowsClampedAtBothEndsMatchTheLiteralBlur) {
 // columns only, and of whole tiles of four, two and one groups with
 // leftover columns, in noise and bright noise, whose sums reach past 16
 // bits.
-TEST(BoxBlurPaths, ColumnsClampedAtBothEndsMatchTheLiteralBlur) {
+TEST_P(OnePath, ColumnsClampedAtBothEndsMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(20261226);
-    for (BlurPath path : runnablePaths()) {
-        for (int32_t height : {130, 131, 259}) {
-            for (int32_t width : {1, 9, 33, 71, 120, 136}) {
-                Pixels noise(width, height);
-                noise.fill(random);
-                const Pixels bright = brightNoise(width, height, random);
-                for (int32_t radius :
-                     {height - 3, height - 2, height - 1, height, height + 1, height + 5, 1000}) {
-                    expectPathMatchesOracle(path, noise, radius);
-                    expectPathMatchesOracle(path, bright, radius);
-                }
+    for (int32_t height : {130, 131, 259}) {
+        for (int32_t width : {1, 9, 33, 71, 120, 136}) {
+            Pixels noise(width, height);
+            noise.fill(random);
+            const Pixels bright = brightNoise(width, height, random);
+            for (int32_t radius :
+                 {height - 3, height - 2, height - 1, height, height + 1, height + 5, 1000}) {
+                expectPathMatchesOracle(path, noise, radius);
+                expectPathMatchesOracle(path, bright, radius);
             }
         }
     }
@@ -331,7 +360,8 @@ TEST(BoxBlurPaths, ColumnsClampedAtBothEndsMatchTheLiteralBlur) {
 // noise and white, words alternating black and white make a step's change
 // swing by about 255 either way, and stripes as wide as the radius give
 // long runs of sums that grow or fall.
-TEST(BoxBlurPaths, LargeRadiiMatchTheLiteralBlur) {
+TEST_P(OnePath, LargeRadiiMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(255);
     struct Shape {
         int32_t width, height;
@@ -344,25 +374,23 @@ TEST(BoxBlurPaths, LargeRadiiMatchTheLiteralBlur) {
                             {11, 5, everyRadius},  {19, 17, everyRadius}, {600, 13, shortRadii},
                             {13, 600, shortRadii}, {37, 530, shortRadii}, {530, 37, shortRadii},
                             {2100, 5, {1000}},     {5, 2100, {1000}}};
-    for (BlurPath path : runnablePaths()) {
-        for (const Shape& shape : shapes) {
-            for (int32_t radius : shape.radii) {
-                Pixels noise(shape.width, shape.height);
-                noise.fill(random);
-                Pixels white(shape.width, shape.height);
-                white.fill(0xFFFFFFFFu);
-                Pixels alternating(shape.width, shape.height);
-                Pixels stripes(shape.width, shape.height);
-                for (int32_t y = 0; y < shape.height; ++y) {
-                    for (int32_t x = 0; x < shape.width; ++x) {
-                        alternating.storage[y][x] = (x + y) % 2 == 0 ? 0x00FFFFFFu : 0xFF000000u;
-                        stripes.storage[y][x] =
-                            (x / radius + y / radius) % 2 == 0 ? 0x00FFFFFFu : 0xFF000000u;
-                    }
+    for (const Shape& shape : shapes) {
+        for (int32_t radius : shape.radii) {
+            Pixels noise(shape.width, shape.height);
+            noise.fill(random);
+            Pixels white(shape.width, shape.height);
+            white.fill(0xFFFFFFFFu);
+            Pixels alternating(shape.width, shape.height);
+            Pixels stripes(shape.width, shape.height);
+            for (int32_t y = 0; y < shape.height; ++y) {
+                for (int32_t x = 0; x < shape.width; ++x) {
+                    alternating.storage[y][x] = (x + y) % 2 == 0 ? 0x00FFFFFFu : 0xFF000000u;
+                    stripes.storage[y][x] =
+                        (x / radius + y / radius) % 2 == 0 ? 0x00FFFFFFu : 0xFF000000u;
                 }
-                for (const Pixels* start : {&noise, &white, &alternating, &stripes}) {
-                    expectPathMatchesOracle(path, *start, radius);
-                }
+            }
+            for (const Pixels* start : {&noise, &white, &alternating, &stripes}) {
+                expectPathMatchesOracle(path, *start, radius);
             }
         }
     }
@@ -370,14 +398,13 @@ TEST(BoxBlurPaths, LargeRadiiMatchTheLiteralBlur) {
 
 // Wide sprites, with every narrower tile width left over (4191 = 4096 + 64
 // + 16 + 8 + 4 + 3) and a few rows left over the strips (37 = 2 * 16 + 5).
-TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
+TEST_P(OnePath, WideSpritesMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(4191);
-    for (BlurPath path : runnablePaths()) {
-        Pixels start(4191, 37);
-        start.fill(random);
-        for (int32_t radius : {1, 17, 128, 129}) {
-            expectPathMatchesOracle(path, start, radius);
-        }
+    Pixels start(4191, 37);
+    start.fill(random);
+    for (int32_t radius : {1, 17, 128, 129}) {
+        expectPathMatchesOracle(path, start, radius);
     }
 }
 
@@ -391,7 +418,8 @@ TEST(BoxBlurPaths, WideSpritesMatchTheLiteralBlur) {
 // rows alone and then the columns alone (as the timings run each pass)
 // give the same words as both together, where the rows run just ahead of
 // the columns.
-TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
+TEST_P(OneVectorPath, SpritesLargerThanTheCacheMatchTheScalarPath) {
+    const BlurPath path = GetParam();
     std::mt19937 random(4100);
     Pixels start(4100, 1025);
     start.fill(random);
@@ -399,22 +427,17 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
         Pixels expected = start;
         boxBlurOnPath(BlurPath::Scalar, expected.rows.data(), expected.width, expected.height,
                       radius);
-        for (BlurPath path : runnablePaths()) {
-            if (path == BlurPath::Scalar) {
-                continue;
-            }
-            Pixels actual = start;
-            boxBlurOnPath(path, actual.rows.data(), actual.width, actual.height, radius);
-            EXPECT_EQ(firstDifference(actual, expected), "")
-                << nameOf(path) << " path, 4100 x 1025, radius " << radius;
-            Pixels passByPass = start;
-            for (BlurPasses passes : {BlurPasses::RowsOnly, BlurPasses::ColumnsOnly}) {
-                boxBlurOnPath(path, passByPass.rows.data(), passByPass.width, passByPass.height,
-                              radius, passes);
-            }
-            EXPECT_EQ(firstDifference(passByPass, expected), "")
-                << nameOf(path) << " path, pass by pass, 4100 x 1025, radius " << radius;
+        Pixels actual = start;
+        boxBlurOnPath(path, actual.rows.data(), actual.width, actual.height, radius);
+        EXPECT_EQ(firstDifference(actual, expected), "")
+            << nameOf(path) << " path, 4100 x 1025, radius " << radius;
+        Pixels passByPass = start;
+        for (BlurPasses passes : {BlurPasses::RowsOnly, BlurPasses::ColumnsOnly}) {
+            boxBlurOnPath(path, passByPass.rows.data(), passByPass.width, passByPass.height, radius,
+                          passes);
         }
+        EXPECT_EQ(firstDifference(passByPass, expected), "")
+            << nameOf(path) << " path, pass by pass, 4100 x 1025, radius " << radius;
     }
 }
 
@@ -430,7 +453,8 @@ TEST(BoxBlurPaths, SpritesLargerThanTheCacheMatchTheScalarPath) {
 // at a time, columns a row at a time), rows a few words past a vector
 // boundary, and a sprite larger than the cache. The words between a row's
 // end and the next row are left as they were.
-TEST(BoxBlurPaths, EachPassAloneMatchesTheScalarPath) {
+TEST_P(OneVectorPath, EachPassAloneMatchesTheScalarPath) {
+    const BlurPath path = GetParam();
     std::mt19937 random(2026);
     struct Shape {
         int32_t width, height, pitch, offset;
@@ -469,24 +493,18 @@ TEST(BoxBlurPaths, EachPassAloneMatchesTheScalarPath) {
                 std::vector<uint32_t> expected = start;
                 boxBlurOnPath(BlurPath::Scalar, rowsOf(expected).data(), shape.width, shape.height,
                               radius, passes);
-                for (BlurPath path : runnablePaths()) {
-                    if (path == BlurPath::Scalar) {
-                        continue;
-                    }
-                    std::vector<uint32_t> actual = start;
-                    boxBlurOnPath(path, rowsOf(actual).data(), shape.width, shape.height, radius,
-                                  passes);
-                    size_t first = 0;
-                    while (first < words && actual[first] == expected[first]) {
-                        ++first;
-                    }
-                    EXPECT_EQ(first, words)
-                        << nameOf(path) << ", "
-                        << (passes == BlurPasses::RowsOnly ? "rows" : "columns") << " alone, "
-                        << shape.width << " x " << shape.height << " at pitch " << shape.pitch
-                        << " from word " << shape.offset << ", radius " << radius
-                        << ": first difference at word " << first;
+                std::vector<uint32_t> actual = start;
+                boxBlurOnPath(path, rowsOf(actual).data(), shape.width, shape.height, radius,
+                              passes);
+                size_t first = 0;
+                while (first < words && actual[first] == expected[first]) {
+                    ++first;
                 }
+                EXPECT_EQ(first, words)
+                    << nameOf(path) << ", " << (passes == BlurPasses::RowsOnly ? "rows" : "columns")
+                    << " alone, " << shape.width << " x " << shape.height << " at pitch "
+                    << shape.pitch << " from word " << shape.offset << ", radius " << radius
+                    << ": first difference at word " << first;
             }
         }
     }
@@ -503,7 +521,8 @@ TEST(BoxBlurPaths, EachPassAloneMatchesTheScalarPath) {
 // or two of two groups, then narrower ones and a last row), and rows
 // starting a few words past a vector boundary. The words between a row's
 // width and the next row are left as they were.
-TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
+TEST_P(OnePath, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(4096);
     struct Shape {
         int32_t pitch, width, height, offset;
@@ -530,23 +549,21 @@ TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
                                        static_cast<size_t>(y) * shape.pitch);
             }
             literalBoxBlur(expectedRows.data(), shape.width, shape.height, radius);
-            for (BlurPath path : runnablePaths()) {
-                std::vector<uint32_t> actual = start;
-                std::vector<uint32_t*> actualRows;
-                for (int32_t y = 0; y < shape.height; ++y) {
-                    actualRows.push_back(actual.data() + shape.offset +
-                                         static_cast<size_t>(y) * shape.pitch);
-                }
-                boxBlurOnPath(path, actualRows.data(), shape.width, shape.height, radius);
-                size_t first = 0;
-                while (first < actual.size() && actual[first] == expected[first]) {
-                    ++first;
-                }
-                EXPECT_EQ(first, actual.size())
-                    << nameOf(path) << ", " << shape.width << " x " << shape.height << " at pitch "
-                    << shape.pitch << " from word " << shape.offset << ", radius " << radius
-                    << ": first difference at word " << first;
+            std::vector<uint32_t> actual = start;
+            std::vector<uint32_t*> actualRows;
+            for (int32_t y = 0; y < shape.height; ++y) {
+                actualRows.push_back(actual.data() + shape.offset +
+                                     static_cast<size_t>(y) * shape.pitch);
             }
+            boxBlurOnPath(path, actualRows.data(), shape.width, shape.height, radius);
+            size_t first = 0;
+            while (first < actual.size() && actual[first] == expected[first]) {
+                ++first;
+            }
+            EXPECT_EQ(first, actual.size())
+                << nameOf(path) << ", " << shape.width << " x " << shape.height << " at pitch "
+                << shape.pitch << " from word " << shape.offset << ", radius " << radius
+                << ": first difference at word " << first;
         }
     }
 }
@@ -557,7 +574,8 @@ TEST(BoxBlurPaths, RowsAPowerOfTwoApartMatchTheLiteralBlur) {
 // bytes, with 16-bit sums of each form of division and 32-bit sums; and a
 // few offsets on a sprite of more than 2^22 words (where the passes run
 // together), held to the scalar path as below.
-TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
+TEST_P(OnePath, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(64);
     struct Shape {
         int32_t width, height;
@@ -607,19 +625,17 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
                 } else {
                     literalBoxBlur(expectedRows.data(), shape.width, shape.height, radius);
                 }
-                for (BlurPath path : runnablePaths()) {
-                    std::copy(start.begin(), start.end(), aligned + offset);
-                    boxBlurOnPath(path, rows.data(), shape.width, shape.height, radius);
-                    size_t first = 0;
-                    while (first < words && aligned[offset + first] == expected[first]) {
-                        ++first;
-                    }
-                    EXPECT_EQ(first, words)
-                        << nameOf(path) << ", " << shape.width << " x " << shape.height
-                        << " from word " << offset << " past 64 bytes, radius " << radius
-                        << ": first difference at column " << first % shape.width << " of row "
-                        << first / shape.width;
+                std::copy(start.begin(), start.end(), aligned + offset);
+                boxBlurOnPath(path, rows.data(), shape.width, shape.height, radius);
+                size_t first = 0;
+                while (first < words && aligned[offset + first] == expected[first]) {
+                    ++first;
                 }
+                EXPECT_EQ(first, words)
+                    << nameOf(path) << ", " << shape.width << " x " << shape.height << " from word "
+                    << offset << " past 64 bytes, radius " << radius
+                    << ": first difference at column " << first % shape.width << " of row "
+                    << first / shape.width;
             }
         }
     }
@@ -627,34 +643,31 @@ TEST(BoxBlurPaths, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
 
 // Around the largest radius of the vector paths the sums of white reach
 // their largest values, and a radius beyond it leaves the vector paths.
-TEST(BoxBlurPaths, LargestVectorRadiusAndBeyondMatchTheLiteralBlur) {
+TEST_P(OnePath, LargestVectorRadiusAndBeyondMatchTheLiteralBlur) {
+    const BlurPath path = GetParam();
     std::mt19937 random(99);
-    for (BlurPath path : runnablePaths()) {
-        for (int32_t radius :
-             {maximumVectorRadius - 1, maximumVectorRadius, maximumVectorRadius + 1}) {
-            Pixels white(13, 9);
-            white.fill(0x00FFFFFFu);
-            expectPathMatchesOracle(path, white, radius);
-            Pixels noise(17, 11);
-            noise.fill(random);
-            expectPathMatchesOracle(path, noise, radius);
-        }
+    for (int32_t radius : {maximumVectorRadius - 1, maximumVectorRadius, maximumVectorRadius + 1}) {
+        Pixels white(13, 9);
+        white.fill(0x00FFFFFFu);
+        expectPathMatchesOracle(path, white, radius);
+        Pixels noise(17, 11);
+        noise.fill(random);
+        expectPathMatchesOracle(path, noise, radius);
     }
 }
 
 // (2r + 1) * 255 fits 32 unsigned bits up to r = 8,421,504 exactly; white
 // makes every sum that large, so one radius more must switch to 64 bits.
-TEST(BoxBlurPaths, HugeRadiiKeepExactSums) {
+TEST_P(OnePath, HugeRadiiKeepExactSums) {
+    const BlurPath path = GetParam();
     std::mt19937 random(5);
-    for (BlurPath path : runnablePaths()) {
-        for (int32_t radius : {4210751, 4210752, 8421504, 8421505, 100000000, INT32_MAX}) {
-            Pixels white(3, 2);
-            white.fill(0xFFFFFFFFu);
-            expectPathMatchesOracle(path, white, radius);
-            Pixels noise(4, 3);
-            noise.fill(random);
-            expectPathMatchesOracle(path, noise, radius);
-        }
+    for (int32_t radius : {4210751, 4210752, 8421504, 8421505, 100000000, INT32_MAX}) {
+        Pixels white(3, 2);
+        white.fill(0xFFFFFFFFu);
+        expectPathMatchesOracle(path, white, radius);
+        Pixels noise(4, 3);
+        noise.fill(random);
+        expectPathMatchesOracle(path, noise, radius);
     }
 }
 
@@ -748,26 +761,25 @@ TEST(IntegerReciprocal, DividesExactlyForEveryVectorWindowSize) {
 // plugin's code runs on that stack; each path, entered at every offset from
 // a 16-byte boundary, with 16-bit sums (radius 3) and 32-bit ones (0, 200
 // and 1000), must still give the literal blur.
-TEST(BoxBlurPaths, RunFromAStackAlignedToFourBytes) {
+TEST_P(OnePath, RunFromAStackAlignedToFourBytes) {
+    const BlurPath path = GetParam();
     std::mt19937 random(4);
-    for (BlurPath path : runnablePaths()) {
-        for (uint32_t misalignment : {0u, 4u, 8u, 12u}) {
-            for (uint32_t radius : {0u, 3u, 200u, 1000u}) {
-                Pixels start(37, 21);
-                start.fill(random);
-                Pixels expected = start;
-                literalBoxBlur(expected.rows.data(), 37, 21, static_cast<int32_t>(radius));
-                Pixels actual = start;
-                const auto rows =
-                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(actual.rows.data()));
-                callWithStackAt(addressOf(&boxBlurOnPath),
-                                {static_cast<uint32_t>(path), rows, 37u, 21u, radius,
-                                 static_cast<uint32_t>(BlurPasses::Both)},
-                                misalignment);
-                EXPECT_EQ(firstDifference(actual, expected), "")
-                    << nameOf(path) << " path, radius " << radius << ", stack " << misalignment
-                    << " bytes past 16";
-            }
+    for (uint32_t misalignment : {0u, 4u, 8u, 12u}) {
+        for (uint32_t radius : {0u, 3u, 200u, 1000u}) {
+            Pixels start(37, 21);
+            start.fill(random);
+            Pixels expected = start;
+            literalBoxBlur(expected.rows.data(), 37, 21, static_cast<int32_t>(radius));
+            Pixels actual = start;
+            const auto rows =
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(actual.rows.data()));
+            callWithStackAt(addressOf(&boxBlurOnPath),
+                            {static_cast<uint32_t>(path), rows, 37u, 21u, radius,
+                             static_cast<uint32_t>(BlurPasses::Both)},
+                            misalignment);
+            EXPECT_EQ(firstDifference(actual, expected), "")
+                << nameOf(path) << " path, radius " << radius << ", stack " << misalignment
+                << " bytes past 16";
         }
     }
 }
