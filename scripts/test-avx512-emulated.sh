@@ -192,12 +192,41 @@ bochs_command="bochs -q -f $(printf %q "$build/bochsrc") -rc $(printf %q "$build
 TERM=xterm timeout --kill-after=10 "$limit" script -q -e -c "$bochs_command" /dev/null \
     </dev/null >"$build/bochs.out" 2>&1 &
 bochs=$!
-# Watches the console for the init's last line or a kernel panic; Bochs ends
-# by itself when the init powers the machine off.
+# With its debugger built in, the terminal display draws the machine's
+# screen on a pseudo-terminal of its own, which it names, and stops the
+# machine once that terminal's buffer is full: the screen is read and
+# dropped.
+screen_reader=""
+for _ in $(seq 60); do
+    screen=$(sed -n 's|^Bochs connected to screen "\(/dev/pts/[0-9]*\)".*|\1|p' \
+        "$build/bochs.out" 2>/dev/null | head -n 1)
+    if [ -n "$screen" ]; then
+        stty -F "$screen" raw -echo 2>/dev/null || true
+        cat "$screen" >/dev/null 2>&1 &
+        screen_reader=$!
+        break
+    fi
+    kill -0 "$bochs" 2>/dev/null || break
+    sleep 1
+done
+if [ -z "$screen_reader" ] && kill -0 "$bochs" 2>/dev/null; then
+    kill "$bochs"
+    wait "$bochs" 2>/dev/null || true
+    echo "test-avx512-emulated.sh: Bochs named no screen ($build/bochs.out)" >&2
+    exit 1
+fi
+# Watches the console for the init's last line or a kernel panic, and for
+# the init's first line within 10 minutes (the kernel starts it in well
+# under one); Bochs ends by itself when the init powers the machine off.
 ended=""
 while kill -0 "$bochs" 2>/dev/null; do
     if grep -q -e '^init: box_blur_kernels_tests ' -e 'Kernel panic' "$build/serial.log" \
         2>/dev/null; then
+        ended=yes
+        break
+    fi
+    if [ $(($(date +%s) - start)) -gt 600 ] &&
+        ! grep -q '^init: processor' "$build/serial.log" 2>/dev/null; then
         ended=yes
         break
     fi
@@ -212,6 +241,10 @@ if [ -n "$ended" ]; then
 fi
 wait "$bochs" 2>/dev/null || true
 seconds=$(($(date +%s) - start))
+if [ -n "$screen_reader" ]; then
+    kill "$screen_reader" 2>/dev/null || true
+    wait "$screen_reader" 2>/dev/null || true
+fi
 if [ -f "$build/serial.log" ]; then
     tr -d '\r' <"$build/serial.log" >"$build/console.log"
 else
