@@ -8,12 +8,11 @@
 # SOURCE_TREE (default: this repository) is any tree with blur/ and
 # tests/box_blur_kernels_test.cpp, a git work tree or not. Without GTEST
 # ARGUMENTS the run takes the AVX-512 path's tests alone (named
-# .../AVX512), the path choice (BoxBlurPaths.*) and the processor checks
-# (ProcessorAnswers.*): the other paths' tests, which the native runs
-# cover, would make it four times as long. GTEST ARGUMENTS replace that
-# filter: --gtest_filter='*' runs every test (give it
-# VARNATHE_EMULATED_TIMEOUT=14400), as a tree whose tests do not name their
-# paths needs.
+# .../AVX512), with the path choice and the processor checks: the other
+# paths' tests, which native runs cover, would make it several times as
+# long. GTEST ARGUMENTS replace that filter: --gtest_filter='*' runs every
+# test, as a tree whose tests are not named by their paths needs (the
+# filter then finds no AVX-512 test, which fails the run).
 # - Installs what is missing through apt-get: Bochs and its BIOS, isolinux,
 #   xorriso, cpio, the compiler and CMake.
 # - Builds the tree's blur library and its kernel tests with the tree's own
@@ -36,7 +35,10 @@ set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
 tree=$(cd "${1:-$repository}" && pwd)
 [ $# -eq 0 ] || shift
-avx512_filter='--gtest_filter=*/AVX512:BoxBlurPaths.*:ProcessorAnswers.*'
+# The AVX-512 path's tests, the tests of the path choice (which run every
+# path on trivial input alone) and the processor checks.
+avx512_filter='--gtest_filter=*/AVX512:ProcessorAnswers.*:BoxBlurPaths.ScalarAndSse2*'
+avx512_filter+=':BoxBlurPaths.BoxBlurTakesTheFastestPath*:BoxBlurPaths.NegativeRadius*'
 if [ $# -eq 0 ]; then
     set -- "$avx512_filter"
 fi

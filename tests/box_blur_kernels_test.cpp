@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include "blur/x86/processor.h"
 #endif
+
+// A path as gtest prints a test's parameter: by its name ("AVX-512"). In
+// the namespace of BlurPath, where gtest looks for it.
+static void PrintTo(BlurPath path, std::ostream* out) {
+    *out << blurPathName(path);
+}
 
 namespace {
 
