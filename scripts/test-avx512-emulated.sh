@@ -23,8 +23,8 @@
 #   download` and unpacks it there (nothing is installed into this
 #   machine), and makes a CD image that boots it through isolinux with an
 #   initramfs of the init and the test program alone.
-# - Boots it in Bochs with no display, the console on the serial port
-#   (written to serial.log in the build folder), for at most
+# - Boots it in Bochs, its screen dropped and the console on the serial
+#   port (written to serial.log in the build folder), for at most
 #   $VARNATHE_EMULATED_TIMEOUT seconds (default 5400). The init prints
 #   whether the processor has AVX-512 F and BW (by the compiler's check,
 #   which the tests use to choose their paths), runs the tests and prints
@@ -111,12 +111,14 @@ if [ -d "$build/kernel/boot" ]; then
     kernel=$(find "$build/kernel/boot" -name 'vmlinuz-*' | sort | tail -n 1)
 fi
 if [ -z "$kernel" ]; then
-    image=$(apt-cache depends linux-image-cloud-amd64 2>/dev/null |
-        sed -n 's/^ *Depends: \(linux-image-[^ ]*-cloud-amd64\)$/\1/p' | head -n 1)
+    kernel_package() {
+        { apt-cache depends linux-image-cloud-amd64 2>/dev/null || true; } |
+            sed -n 's/^ *Depends: \(linux-image-[^ ]*-cloud-amd64\)$/\1/p;T;q'
+    }
+    image=$(kernel_package)
     if [ -z "$image" ] && [ "$apt_updated" = no ]; then
         "${as_root[@]}" apt-get update -q
-        image=$(apt-cache depends linux-image-cloud-amd64 |
-            sed -n 's/^ *Depends: \(linux-image-[^ ]*-cloud-amd64\)$/\1/p' | head -n 1)
+        image=$(kernel_package)
     fi
     if [ -z "$image" ]; then
         echo "test-avx512-emulated.sh: apt-cache names no kernel for linux-image-cloud-amd64" >&2
@@ -132,8 +134,8 @@ if [ -z "$kernel" ]; then
 fi
 
 # The initramfs: the init as /init and the test program beside it, with
-# the folders the init mounts on. Uncompressed: the emulated processor
-# would take longer to unpack it than the BIOS takes to read it.
+# the folder the init mounts devtmpfs on; uncompressed, as the kernel takes
+# it too.
 rm -rf "$build/initramfs" "$build/cd"
 mkdir -p "$build/initramfs/dev" "$build/cd/isolinux"
 strip -o "$build/initramfs/init" "$build/programs/init"
@@ -163,9 +165,9 @@ quietly xorriso -as mkisofs -o "$build/boot.iso" -b isolinux/isolinux.bin -c iso
 # model the kernel loops on faults before it starts the init). No time kept
 # with the host's clock (the machine runs as fast as it can), and every
 # fault of the emulator fatal rather than a question. Debian's Bochs has
-# neither the nogui display nor a build without its debugger: the terminal
-# display gets a terminal of its own from `script`, and the debugger is
-# told to go on.
+# neither the nogui display nor a build without its debugger: the debugger
+# gets a terminal from `script` and is told to go on, and the terminal
+# display's screen is read and dropped (below).
 cat >"$build/bochsrc" <<EOF
 cpu: model=corei7_skylake_x, count=1, ips=100000000, reset_on_triple_fault=0
 memory: guest=1024, host=1024
@@ -200,8 +202,8 @@ bochs=$!
 # dropped.
 screen_reader=""
 for _ in $(seq 60); do
-    screen=$(sed -n 's|^Bochs connected to screen "\(/dev/pts/[0-9]*\)".*|\1|p' \
-        "$build/bochs.out" 2>/dev/null | head -n 1)
+    screen=$(sed -n 's|^Bochs connected to screen "\(/dev/pts/[0-9]*\)".*|\1|p;T;q' \
+        "$build/bochs.out" 2>/dev/null || true)
     if [ -n "$screen" ]; then
         stty -F "$screen" raw -echo 2>/dev/null || true
         cat "$screen" >/dev/null 2>&1 &
