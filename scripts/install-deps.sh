@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, whatever the build and the tests need that this
-# Debian machine lacks. Does nothing when everything is there.
+# Debian machine lacks, and the packages named as arguments (a script's own
+# tools). Does nothing when everything is there.
+#   scripts/install-deps.sh [PACKAGE...]
 #
 # The ARM builds are made by clang with Debian's cross C and C++ libraries,
 # not by Debian's cross g++: gcc-multilib, which the 32-bit x86 builds need,
@@ -18,6 +20,7 @@ packages=(
     lld llvm qemu-user
     libstdc++-12-dev-arm64-cross libstdc++-12-dev-armel-cross
     binutils-aarch64-linux-gnu binutils-arm-linux-gnueabi
+    "$@"
 )
 
 missing=()

@@ -13,8 +13,8 @@
 # long. GTEST ARGUMENTS replace that filter: --gtest_filter='*' runs every
 # test, as a tree whose tests are not named by their paths needs (the
 # filter then finds no AVX-512 test, which fails the run).
-# - Installs what is missing through apt-get: Bochs and its BIOS, isolinux,
-#   xorriso, cpio, the compiler and CMake.
+# - Installs what is missing through apt-get (scripts/install-deps.sh): the
+#   build's packages, and Bochs and its BIOS, isolinux, xorriso and cpio.
 # - Builds the tree's blur library and its kernel tests with the tree's own
 #   blur/CMakeLists.txt, linked statically, and this repository's
 #   tests/emulated/init.cpp (tests/emulated/CMakeLists.txt), in
@@ -61,24 +61,10 @@ for argument in "${gtest_arguments[@]}"; do
     fi
 done
 
-packages=(cmake ninja-build g++ binutils googletest bochs bochsbios bochs-term vgabios isolinux
-    syslinux-common xorriso cpio bsdutils ncurses-base)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
+bash "$repository/scripts/install-deps.sh" bochs bochsbios bochs-term vgabios isolinux \
+    syslinux-common xorriso cpio bsdutils ncurses-base
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-apt_updated=no
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    "${as_root[@]}" apt-get update -q
-    apt_updated=yes
-    "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 
 build=$tree/build/avx512-emulated
 mkdir -p "$build"
@@ -115,8 +101,9 @@ if [ -z "$kernel" ]; then
         { apt-cache depends linux-image-cloud-amd64 2>/dev/null || true; } |
             sed -n 's/^ *Depends: \(linux-image-[^ ]*-cloud-amd64\)$/\1/p;T;q'
     }
+    # Package lists never fetched name no kernel: they are fetched once.
     image=$(kernel_package)
-    if [ -z "$image" ] && [ "$apt_updated" = no ]; then
+    if [ -z "$image" ]; then
         "${as_root[@]}" apt-get update -q
         image=$(kernel_package)
     fi
