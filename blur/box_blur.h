@@ -16,9 +16,9 @@
 // chosen one.
 //
 // A new instruction set:
-//   1. blur/<architecture>/<set>.cpp: its lane types over the kernel's
-//      operations (blur/kernel/lanes.h), its Set (blur/kernel/passes.h) and
-//      its entry, <set>BoxBlur, which calls blurPasses<Set>;
+//   1. blur/<architecture>/<set>.cpp: its basic operations
+//      (blur/kernel/operations.h lists them), its Set (blur/kernel/passes.h)
+//      and its entry, <set>BoxBlur, which calls blurPasses<Set>;
 //   2. the entry's declaration in blur/entries.h, with the build that has
 //      it (a constant there) and, if the processor must be asked, the
 //      question (blur/x86/processor.h for x86);

@@ -36,24 +36,17 @@ float blurReciprocal(int32_t divisor) {
 }
 
 ShortReciprocal shortReciprocal(int32_t divisor) {
-    if (divisor > maximumPlainShortDivisor) {
-        int32_t bits = 0;
-        while ((int32_t{1} << bits) < divisor) {
-            ++bits;
-        }
-        const int64_t multiplier = (int64_t{1} << (16 + bits)) / divisor - (int64_t{1} << 16);
-        return {static_cast<int32_t>(multiplier), bits - 1, true};
+    const int64_t power = int64_t{1} << 16;
+    const int64_t plain = (power + divisor - 1) / divisor;
+    if ((255 * static_cast<int64_t>(divisor) - 1) * (plain * divisor - power) < power) {
+        return {static_cast<int32_t>(plain), 0, false};
     }
-    const int64_t largestSum = 255 * static_cast<int64_t>(divisor) - 1;
-    for (int32_t shift = 0; shift < 16; ++shift) {
-        const int64_t power = int64_t{1} << (16 + shift);
-        const int64_t multiplier = (power + divisor - 1) / divisor;
-        const int64_t excess = multiplier * divisor - power;
-        if (multiplier < 65536 && largestSum * excess < power) {
-            return {static_cast<int32_t>(multiplier), shift, false};
-        }
+    int32_t bits = 0;
+    while ((int32_t{1} << bits) < divisor) {
+        ++bits;
     }
-    return {0, 0, false};
+    const int64_t multiplier = (int64_t{1} << (16 + bits)) / divisor - power;
+    return {static_cast<int32_t>(multiplier), bits - 1, true};
 }
 
 IntegerReciprocal integerReciprocal(int32_t divisor) {

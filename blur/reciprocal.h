@@ -44,32 +44,27 @@ IntegerReciprocal integerReciprocal(int32_t divisor);
 // 2^16: n = 2r + 1 <= maximumShortDivisor = 257 gives sums of at most
 // 255 * 257 = 65535.
 //
-// Up to n = 201, one 16-bit multiply-high and a shift:
-//   floor(T / n) = (T * multiplier) >> (16 + shift)   for every T in 0 .. 255n
-// with multiplier = ceil(2^(16 + shift) / n) < 2^16: writing k = 16 + shift,
-// e = multiplier * n - 2^k (0 <= e < n) and T = q * n + rest, the product
-// is 2^k (q + (rest + T * e / 2^k) / n), whose floor is q as long as
-// T * e < 2^k for the largest T, 255n - 1. shortReciprocal picks the
-// smallest shift for which that holds. Such a pair exists for every odd n
-// from 3 to 201 (203 is the first without one; n = 1 would need the
-// multiplier 2^16, so radius 0 divides by float).
+// For n = 3 to 15, 21, 29, 33 and 99, one 16-bit multiply-high:
+//   floor(T / n) = (T * multiplier) >> 16   for every T in 0 .. 255n
+// with multiplier = ceil(2^16 / n): writing e = multiplier * n - 2^16 (0 <=
+// e < n) and T = q * n + rest, the product is 2^16 (q + (rest + T * e /
+// 2^16) / n), whose floor is q as long as T * e < 2^16 for the largest T,
+// 255n - 1 (n = 1 would need the multiplier 2^16, so radius 0 divides by
+// float).
 //
-// From n = 203 to 257 the multiplier needs 17 bits, whose top bit is added
-// back within 16 bits by an average (addBack):
+// For every other odd n up to 257 the multiplier takes 17 bits, whose top
+// bit is added back within 16 bits by an average (addBack):
 //   t = (T * multiplier) >> 16,  floor(T / n) = ((t + T + 1) >> 1) >> shift
-// with l = ceil(log2 n), multiplier = floor(2^(16 + l) / n) - 2^16 and
-// shift = l - 1 (the average of two 16-bit values needs no 17th bit). The
-// result is floor((T * m + 2^16) / 2^(16 + l)) for m = multiplier + 2^16;
-// with m * n = 2^(16 + l) - d (0 < d < n) and T = q * n + rest, that is q
-// plus rest / n - (T * d / n - 2^16) / 2^(16 + l), which stays in 0 .. 1:
-// below 1 because n < 2^l, at least 0 because q * d < 255 * 257 < 2^16 for
-// rest = 0 and far more room for rest > 0.
+// with l = ceil(log2 n), multiplier = floor(2^(16 + l) / n) - 2^16 (below
+// 2^16, as 2^(l - 1) < n < 2^l) and shift = l - 1 (the average of two 16-bit
+// values needs no 17th bit). The result is floor((T * m + 2^16) / 2^(16 +
+// l)) for m = multiplier + 2^16; with m * n = 2^(16 + l) - d (0 < d < n) and
+// T = q * n + rest, that is q plus rest / n - (T * d / n - 2^16) / 2^(16 +
+// l), which stays in 0 .. 1: below 1 because n < 2^l, at least 0 because q
+// * d < 255 * 257 < 2^16 for rest = 0 and far more room for rest > 0.
 constexpr int32_t minimumShortRadius = 1;
 constexpr int32_t maximumShortRadius = 128;
 constexpr int32_t maximumShortDivisor = 2 * maximumShortRadius + 1;
-// The largest window size with a multiplier of 16 bits.
-constexpr int32_t maximumPlainShortDivisor = 201;
-
 struct ShortReciprocal {
     int32_t multiplier;
     int32_t shift;

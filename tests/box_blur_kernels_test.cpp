@@ -618,8 +618,8 @@ TEST_P(OnePath, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
             for (int32_t y = 0; y < shape.height; ++y) {
                 rows.push_back(aligned + offset + static_cast<size_t>(y) * shape.width);
             }
-            // Radius 10 divides by the multiply-high alone, 8 with a shift,
-            // 101 with the top bit added back; 200 sums in 32 bits.
+            // Radius 10 divides by the multiply-high alone, 8 and 101 with
+            // the top bit added back and a shift; 200 sums in 32 bits.
             for (int32_t radius : shape.radii) {
                 std::vector<uint32_t> expected = start;
                 std::vector<uint32_t*> expectedRows;
@@ -717,16 +717,32 @@ TEST(BlurReciprocal, DividesExactlyForEveryVectorWindowSize) {
     }
 }
 
+// Whether (T * ceil(2^16 / n)) >> 16 is floor(T / n) for every sum T of
+// a window of n words, tried sum by sum.
+bool plainMultiplyHighIsExact(int32_t n) {
+    const int64_t multiplier = (65536 + n - 1) / n;
+    for (int64_t sum = 0; sum <= int64_t{255} * n; ++sum) {
+        if ((sum * multiplier) >> 16 != sum / n) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The 16-bit quotient of the vector paths for small windows, computed as
 // the lanes do in each form, checked for every sum a window of each size
-// can have; windows above 201 need the added-back form, smaller ones the
-// plain one.
+// can have; the multiply-high alone (shift 0) serves exactly the windows
+// whose 16-bit multiplier is exact (none above 99), the added-back form
+// every other one.
 TEST(ShortReciprocal, DividesExactlyForEverySmallWindowSize) {
     for (int32_t n = 2 * minimumShortRadius + 1; n <= maximumShortDivisor; n += 2) {
         const ShortReciprocal reciprocal = shortReciprocal(n);
         ASSERT_GT(reciprocal.multiplier, 0) << n;
         ASSERT_LT(reciprocal.multiplier, 65536) << n;
-        EXPECT_EQ(reciprocal.addBack, n > maximumPlainShortDivisor) << n;
+        EXPECT_EQ(reciprocal.addBack, !plainMultiplyHighIsExact(n)) << n;
+        if (!reciprocal.addBack) {
+            EXPECT_EQ(reciprocal.shift, 0) << n;
+        }
         for (int32_t sum = 0; sum <= 255 * n; ++sum) {
             const auto high = static_cast<int32_t>((int64_t{sum} * reciprocal.multiplier) >> 16);
             const int32_t quotient = reciprocal.addBack

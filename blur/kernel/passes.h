@@ -1,174 +1,98 @@
 // Both passes of the box blur over a whole sprite for one instruction set:
-// the choice between 16-bit and 32-bit sums, and the ladder of lane-group
-// sizes from the widest strips and tiles down to the lines that the scalar
-// path finishes, written once for every instruction set's entry
-// (blur/x86/, blur/arm/).
-//
-// An instruction set describes itself to blurPasses by a Set type, most
-// simply a LaneSet:
-//   Lanes, ShortLanes   its widest lanes, for 32-bit and for 16-bit sums
-//   NarrowLanes, NarrowShortLanes
-//                       lanes of fewer lines for what the widest leave
-//                       over, or NoLanes where there are none
-//   tileGroups()        the groups of a tile of 32-bit sums in the
-//                       vertical pass run a row at a time (and a tile at a
-//                       time, on sprites larger than the cache)
-//   shortTileGroups()   the groups of a tile of 16-bit sums in the
-//                       vertical pass run a row at a time
-//   cachedTileGroups()  the groups of a tile of 32-bit sums, a tile at a
-//                       time, on a sprite that fits in the cache
-//   shortColumnGroups() the groups of the tiles of 16-bit sums run a tile
-//                       at a time, right of the tiles run a row at a time
-//   clampedRowsInRegisters()
-//                       whether the horizontal pass of 32-bit sums, where
-//                       every window reaches past both ends of its row,
-//                       transposes its strips in registers
-//                       (blurClampedRowStrips) rather than in memory
-//
-// The ladder, each step taking whole strips or tiles from where the one
+// the choice of sum form, and the ladder of group sizes from the widest
+// strips and tiles down to the lines left over, written once for every
+// instruction set's entry (blur/x86/, blur/arm/). A set describes itself by
+// a Set type, most simply a SetOf<Lanes>:
+//   Lanes               its basic operations (operations.h)
+//   ringGroups          the most groups of a strip through the ring
+//   inlineRingMoves     whether the ring's block moves are inlined (ring.h)
+//   clampedRows         whether the horizontal pass of 32-bit sums, where
+//                       every window is clamped at both ends, runs
+//                       clamped_rows.h rather than strips transposed in
+//                       memory
+//   wordTileGroups, spreadTileGroups
+//                       the groups of a tile of 32-bit or 16-bit sums in the
+//                       vertical pass a tile at a time
+// Each step of the ladder takes whole strips or tiles from where the one
 // before stopped:
-//   rows, 32-bit sums   where the Set asks for it and every window is
-//                       clamped at both ends, strips of 2 groups
-//                       transposed in registers; then strips of 2 groups,
-//                       of 1 group, of 1 narrow group, then the scalar path
-//   rows, 16-bit sums   the same through a ring of columns (the smallest
-//                       ring that holds the radius), from the most groups
-//                       whose rings fit ringStackBytes (ringGroups: 4 on
-//                       32-bit x86, 2 elsewhere) down to one
-//   columns, 32-bit     on a sprite larger than the cache, tiles of
-//                       tileGroups a row at a time, then a tile at a time;
-//                       tiles of cachedTileGroups, 2, 1 and 1 narrow group,
-//                       then the scalar path
-//   columns, 16-bit     on a sprite larger than the cache or whose rows
-//                       share a cache set (shortColumnsByRows), tiles of
-//                       shortTileGroups a row at a time (the rows blurred just
-//                       ahead of them); tiles of shortColumnGroups, 2
-//                       (where that is fewer), 1 and 1 narrow group, then
-//                       the scalar path
-// The column ladders start at the first column where row 0 lies on a
-// boundary of the widest vector; the columns before it take 1 narrow group
-// and the scalar path.
-// Radii from minimumShortRadius to maximumShortRadius sum in 16 bits, the
-// others (0 and 129 on) in 32 bits.
+//   rows     [clamped strips of 2 groups] strips of the most groups, then
+//            strips of one group that write their own rows only, the last
+//            overlapping rows done before
+//   columns  [tiles a row at a time over the first columns, the rows
+//            blurred just ahead of them] tiles of the Set's groups, [of two
+//            groups after tiles of more than four,] then tiles of one group
+//            as the rows' last strips
+// The column tiles start at the first column where row 0 lies on a vector
+// boundary; a tile of one group at column 0 writes the columns before it.
+// A sprite narrower or lower than one vector's lanes leaves those lines to
+// the scalar path. Radii minimumShortRadius .. maximumShortRadius sum in 16
+// bits, the others (0 and 129 on) in 32 bits.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "blur/blur_passes.h"
-#include "blur/kernel/lanes.h"
-#include "blur/kernel/short_lanes.h"
+#include "blur/kernel/clamped_rows.h"
+#include "blur/kernel/lines.h"
+#include "blur/kernel/operations.h"
+#include "blur/kernel/ring.h"
+#include "blur/kernel/sum_forms.h"
 #include "blur/kernel/tiles_by_rows.h"
 #include "blur/reciprocal.h"
 #include "blur/scalar.h"
 
-// The rings of the horizontal pass of 16-bit sums: 128 columns hold radii
-// up to 60 for four lanes, 56 for eight and 48 for sixteen, 256 up to 124,
-// 120 and 112, and 512 every short radius. A strip takes the smallest ring
-// that holds its radius: it needs the least stack, so that it runs at
-// least as many groups as a larger one.
-constexpr int32_t compactRing = 128;
-constexpr int32_t smallRing = 256;
-constexpr int32_t largeRing = 512;
-// The stack that the rings of one strip may take, and the most groups of
-// lanes that one strip takes. 32 KiB hold two groups of sixteen lanes on
-// the ring of 256 columns: a group alone waits at every step on its own
-// chain of sums, which the other group's step fills. On 32-bit x86 the
-// sums of a step stay on the stack (spread_tiles.h), so that each group's
-// step waits on the stores of its last one: four groups there, so that the
-// steps of the others cover that wait.
-constexpr size_t ringStackBytes = 32768;
-#if defined(__i386__)
-constexpr int mostRingGroups = 4;
-#else
-constexpr int mostRingGroups = 2;
-#endif
-
 namespace {
 
-// What a Set names where it has no narrow lanes.
-struct NoLanes {};
-
-// A Set of the given lanes with the group sizes that suit most: tiles of
-// 64 columns, since the vertical pass reads and writes each row of a tile
-// at every step, and 256 bytes of each row let the processor stream whole
-// lines from memory where a narrower tile would touch one line per row;
-// 128 columns (at most 16 groups) for 16-bit sums a row at a time, whose
-// steps keep only one group's sums in registers at once, where the wider
-// tile ran faster; two groups of 16-bit sums side by side a tile at a
-// time, so that the steps of one hide the latency of the other's.
-template <typename WideLanes, typename WideShortLanes, typename Narrow = NoLanes,
-          typename NarrowShort = NoLanes>
-struct LaneSet {
-    using Lanes = WideLanes;
-    using ShortLanes = WideShortLanes;
-    using NarrowLanes = Narrow;
-    using NarrowShortLanes = NarrowShort;
-    static constexpr int tileGroups() { return 64 / Lanes::count; }
-    static constexpr int shortTileGroups() {
-        return 128 / Lanes::count < 16 ? 128 / Lanes::count : 16;
-    }
-    static constexpr int cachedTileGroups() { return tileGroups(); }
-    static constexpr int shortColumnGroups() { return 2; }
-    static constexpr bool clampedRowsInRegisters() { return false; }
+// A Set with the group sizes that suit most: tiles of 64 columns of 32-bit
+// sums, since the vertical pass reads and writes each row of a tile at
+// every step, and 256 bytes of each row let the processor stream whole
+// lines from memory; two groups side by side elsewhere, so that the steps
+// of one hide the latency of the other's.
+template <typename L>
+struct SetOf {
+    using Lanes = L;
+    static constexpr int ringGroups = 2;
+    static constexpr bool inlineRingMoves = false;
+    static constexpr bool clampedRows = false;
+    static constexpr int wordTileGroups = 64 / L::count;
+    static constexpr int spreadTileGroups = 2;
 };
 
-// The ring that a strip of `count` lines takes for the radius: the smallest
-// that holds it, as blurShortRows takes it (written out there with
-// ringHolds, which the compiler inlines better than a call to this).
-constexpr int32_t ringFor(int32_t count, int32_t radius) {
-    return ringHolds(compactRing, count, radius) ? compactRing
-           : ringHolds(smallRing, count, radius) ? smallRing
-                                                 : largeRing;
-}
-
-// The most groups of lanes in a ring of ringSize columns of `count` words,
-// up to mostRingGroups and halving, whose rings fit ringStackBytes; one at
-// the least.
-constexpr int ringGroupsOf(int32_t ringSize, int32_t count) {
-    const size_t groupBytes = static_cast<size_t>(ringSize) * count * sizeof(uint32_t);
-    int groups = mostRingGroups;
+// The most groups of `count` lanes, up to mostGroups and halving, whose
+// rings for the radius fit ringStackBytes; one at the least.
+constexpr int ringGroupsFor(int mostGroups, int32_t count, int32_t radius) {
+    const size_t groupBytes = static_cast<size_t>(ringFor(count, radius)) * count * 4;
+    int groups = mostGroups;
     while (groups > 1 && static_cast<size_t>(groups) * groupBytes > ringStackBytes) {
         groups /= 2;
     }
     return groups;
 }
 
-template <typename ShortLanes, int32_t ringSize>
-constexpr int ringGroups() {
-    static_assert(
-        sizeof(typename ShortLanes::Wide::Vector) == ShortLanes::Wide::count * sizeof(uint32_t),
-        "a ring column holds one word of each line");
-    return ringGroupsOf(ringSize, ShortLanes::Wide::count);
-}
-
-// The groups that each strip's ring is designed to run, for four, eight and
-// sixteen lines on both sides of the largest radius of each ring. A rule
-// that gives one group fewer at a boundary (the stack filled exactly: two
-// groups of sixteen lines on the ring of 256 columns, two of eight on the
-// ring of 512; on 32-bit x86 four of eight on the ring of 256, four of four
-// on the ring of 512) leaves every word the same, and a group alone waits
-// at every step on its own chain of sums: only this check sees it.
+// The groups that each strip's ring is designed to run, on both sides of
+// the largest radius of each ring. A rule that gives one group fewer at a
+// boundary (the stack filled exactly) leaves every word the same, and a
+// group alone waits at every step on its own chain of sums: only this
+// check sees it.
 struct RingDesign {
+    int mostGroups;
     int32_t count, radius;
     int groups;
 };
 inline constexpr RingDesign designedRings[] = {
-#if defined(__i386__)
-    {4, 60, 4}, {4, 61, 4}, {4, 124, 4}, {4, 125, 4}, {4, 128, 4},
-    {8, 56, 4}, {8, 57, 4}, {8, 120, 4}, {8, 121, 2}, {8, 128, 2},
-#else
-    {4, 60, 2},  {4, 61, 2},  {4, 124, 2},  {4, 125, 2},  {4, 128, 2},
-    {8, 56, 2},  {8, 57, 2},  {8, 120, 2},  {8, 121, 2},  {8, 128, 2},
-    {16, 48, 2}, {16, 49, 2}, {16, 112, 2}, {16, 113, 1}, {16, 128, 1},
-#endif
+    {2, 4, 46, 2},  {2, 4, 47, 2},  {2, 4, 110, 2},  {2, 4, 111, 2},  {2, 4, 128, 2},
+    {2, 8, 44, 2},  {2, 8, 45, 2},  {2, 8, 108, 2},  {2, 8, 109, 2},  {2, 8, 128, 2},
+    {2, 16, 40, 2}, {2, 16, 41, 2}, {2, 16, 104, 2}, {2, 16, 105, 1}, {2, 16, 128, 1},
+    {4, 4, 46, 4},  {4, 4, 110, 4}, {4, 4, 111, 4},  {4, 4, 128, 4},  {4, 8, 44, 4},
+    {4, 8, 45, 4},  {4, 8, 108, 4}, {4, 8, 109, 2},  {4, 8, 128, 2},
 };
-// The first design above that the rules do not give, or -1.
 constexpr int firstRingOffDesign() {
     int k = 0;
     for (const RingDesign& design : designedRings) {
-        if (ringGroupsOf(ringFor(design.count, design.radius), design.count) != design.groups) {
+        if (ringGroupsFor(design.mostGroups, design.count, design.radius) != design.groups) {
             return k;
         }
         ++k;
@@ -177,88 +101,36 @@ constexpr int firstRingOffDesign() {
 }
 static_assert(firstRingOffDesign() == -1, "a ring runs other groups than designed");
 
-template <typename Lanes>
-constexpr bool hasLanes() {
-    return true;
-}
-template <>
-constexpr bool hasLanes<NoLanes>() {
-    return false;
-}
-
-// The divisions of a Set's narrow lanes, and a stand-in where it has none.
-struct NoDivision {
-    template <typename Any>
-    explicit NoDivision(const Any&) {}
-};
-template <typename Lanes>
-struct ChannelDivisionFor {
-    using Type = ChannelDivision<Lanes>;
-};
-template <>
-struct ChannelDivisionFor<NoLanes> {
-    using Type = NoDivision;
-};
-template <typename ShortLanes, ShortQuotient quotient>
-struct HalfDivisionFor {
-    using Type = HalfDivision<ShortLanes, quotient>;
-};
-template <ShortQuotient quotient>
-struct HalfDivisionFor<NoLanes, quotient> {
-    using Type = NoDivision;
-};
-
-// The horizontal pass of 16-bit sums over strips of ShortLanes from
-// firstRow on, through the ring for the radius; returns the first row left
-// undone.
-template <typename ShortLanes, int32_t ringSize, typename Division>
-int32_t blurShortRowsInRing(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                            int32_t radius, const Division& divide) {
-    constexpr int groups = ringGroups<ShortLanes, ringSize>();
-    static_assert(
-        ringHolds(ringSize, ShortLanes::Wide::count, maximumShortRadius) || ringSize < largeRing,
-        "the large ring holds every short radius");
-    int32_t done = blurShortRowStripsInRing<ShortLanes, groups, ringSize>(rows, width, height,
-                                                                          firstRow, radius, divide);
-    if constexpr (groups > 2) {
-        done = blurShortRowStripsInRing<ShortLanes, 2, ringSize>(rows, width, height, done, radius,
-                                                                 divide);
+// Runs run(std::integral_constant<int, groups>{}, at, written) over whole
+// strips or tiles of `groups` x count lines from `from` on, up to `to`;
+// returns the first line left.
+template <typename L, int groups, typename Run>
+int32_t wholeOf(int32_t from, int32_t to, const Run& run) {
+    constexpr int32_t size = groups * L::count;
+    int32_t at = from;
+    for (; to - at >= size; at += size) {
+        run(std::integral_constant<int, groups>{}, at, Written<L, false>{});
     }
-    if constexpr (groups > 1) {
-        done = blurShortRowStripsInRing<ShortLanes, 1, ringSize>(rows, width, height, done, radius,
-                                                                 divide);
-    }
-    return done;
+    return at;
 }
 
-template <typename ShortLanes, typename Division>
-int32_t blurShortRows(uint32_t* const* rows, int32_t width, int32_t height, int32_t firstRow,
-                      int32_t radius, const Division& divide) {
-    if (ringHolds(compactRing, ShortLanes::Wide::count, radius)) {
-        return blurShortRowsInRing<ShortLanes, compactRing>(rows, width, height, firstRow, radius,
-                                                            divide);
+// Lines from .. to - 1, left after the whole strips or tiles: strips or
+// tiles of one group that write their own lines only, the last of them
+// over the count lines before `to` (the lines it overlaps are done, or are
+// blurred later, and it writes them back as they are); finish(from, to)
+// where there are fewer than count lines in all.
+template <typename L, typename Run, typename Finish>
+void restOf(int32_t from, int32_t to, const Run& run, const Finish& finish) {
+    if (to < L::count) {
+        if (from < to) {
+            finish(from, to);
+        }
+        return;
     }
-    if (ringHolds(smallRing, ShortLanes::Wide::count, radius)) {
-        return blurShortRowsInRing<ShortLanes, smallRing>(rows, width, height, firstRow, radius,
-                                                          divide);
+    for (int32_t at = from; at < to; at += L::count) {
+        const int32_t start = atMost(at, to - L::count);
+        run(std::integral_constant<int, 1>{}, start, Written<L, true>(at - start, L::count));
     }
-    return blurShortRowsInRing<ShortLanes, largeRing>(rows, width, height, firstRow, radius,
-                                                      divide);
-}
-
-// Whether the vertical pass of 16-bit sums runs a row at a time across its
-// tiles (blurRowsAndColumnTiles): on a sprite larger than the cache, and on
-// one whose rows all fall into one set of the first-level cache (rows a
-// multiple of 4 KiB apart, as in a sprite 1024, 2048 or 4096 words wide).
-// There a tile at a time would store to a row and then load from rows at
-// the same offset within their pages at every step, and each such load
-// waits on the store before it; the window's rows, all in one set, would
-// also evict each other's lines. A row at a time, the loads that follow a
-// store are at other offsets.
-inline bool shortColumnsByRows(uint32_t* const* rows, int32_t width, int32_t height) {
-    constexpr int32_t rowsCompared = 16;
-    return largerThanCache(width, height) ||
-           (height > 1 && inOneCacheSet(rows, atMost(height, rowsCompared)));
 }
 
 // The passes asked for, given the horizontal pass over rows from .. to - 1
@@ -279,118 +151,145 @@ void runPasses(BlurPasses passes, int32_t height, const BlurRows& blurRows,
     });
 }
 
-template <typename Set>
-void blurPassesWithSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
-                        BlurPasses passes) {
-    using Lanes = typename Set::Lanes;
-    using Narrow = typename Set::NarrowLanes;
-    const ChannelDivision<Lanes> divide(2 * radius + 1);
-    const typename ChannelDivisionFor<Narrow>::Type divideNarrow(2 * radius + 1);
+// The vertical pass of either form: tiles a row at a time where byRows,
+// the rows blurred just ahead of them, then the ladder of tiles a tile at
+// a time.
+template <int byRowsGroups, int cachedGroups, typename Form, typename BlurRowsAhead>
+void blurColumns(const Form& form, uint32_t* const* rows, int32_t width, int32_t height,
+                 int32_t radius, bool byRows, const BlurRowsAhead& blurRowsAhead) {
+    using L = typename Form::Lanes;
+    const int32_t lead = columnsBeforeAlignment<L>(rows, width);
+    int32_t done = lead;
+    if (byRows) {
+        done = blurRowsAndColumnTiles<byRowsGroups>(form, rows, width, height, lead, radius,
+                                                    blurRowsAhead);
+    } else {
+        blurRowsAhead(0, height);
+    }
+    const auto tile = [&](auto groups, int32_t x, const auto& written) {
+        blurColumnTile<decltype(groups)::value>(form, rows, x, height, radius, written);
+    };
+    const auto scalar = [&](int32_t from, int32_t to) {
+        scalarBlurColumns(rows, height, from, to, radius);
+    };
+    done = wholeOf<L, cachedGroups>(done, width, tile);
+    // Tiles of more than four groups leave more columns than tiles of one
+    // group cover in a few steps' time: a group alone waits at every step
+    // on its own chain of sums, two side by side hide it.
+    if constexpr (cachedGroups > 4) {
+        done = wholeOf<L, 2>(done, width, tile);
+    }
+    restOf<L>(done, width, tile, scalar);
+    if (lead > 0) {
+        if (width >= L::count) {
+            tile(std::integral_constant<int, 1>{}, 0, Written<L, true>(0, lead));
+        } else {
+            scalar(0, lead);
+        }
+    }
+}
 
+template <typename Set>
+void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                            BlurPasses passes) {
+    using L = typename Set::Lanes;
+    const WordSums<L> form(radius);
     const auto blurRows = [&](int32_t from, int32_t to) {
+        const auto strip = [&](auto groups, int32_t y, const auto& written) {
+            blurTransposedStrip<decltype(groups)::value>(form, rows + y, width, radius, written);
+        };
         int32_t done = from;
-        if constexpr (Set::clampedRowsInRegisters()) {
+        if constexpr (Set::clampedRows) {
             if (clampedAtBothEnds(width, radius)) {
-                done = blurClampedRowStrips<Lanes, 2>(rows, width, to, done, radius, divide);
+                done = wholeOf<L, 2>(done, to, [&](auto, int32_t y, const auto&) {
+                    blurClampedStrip<2>(form, rows + y, width, radius);
+                });
             }
         }
-        done = blurRowStrips<Lanes, 2>(rows, width, to, done, radius, divide);
-        done = blurRowStrips<Lanes, 1>(rows, width, to, done, radius, divide);
-        if constexpr (hasLanes<Narrow>()) {
-            done = blurRowStrips<Narrow, 1>(rows, width, to, done, radius, divideNarrow);
-        }
-        scalarBlurRows(rows, width, done, to, radius);
+        done = wholeOf<L, 2>(done, to, strip);
+        restOf<L>(done, to, strip, [&](int32_t first, int32_t end) {
+            scalarBlurRows(rows, width, first, end, radius);
+        });
     };
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        const int32_t lead = columnsBeforeAlignment<Lanes>(rows, width);
-        int32_t done = lead;
-        if (largerThanCache(width, height)) {
-            const RowByRowTile<ChannelForm<Lanes>, Set::tileGroups(), decltype(divide)> tile{
-                divide};
-            done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
-            done = blurColumnTiles<Lanes, Set::tileGroups()>(rows, width, height, done, radius,
-                                                             divide);
-        } else {
-            blurRowsAhead(0, height);
-        }
-        done = blurColumnTiles<Lanes, Set::cachedTileGroups()>(rows, width, height, done, radius,
-                                                               divide);
-        done = blurColumnTiles<Lanes, 2>(rows, width, height, done, radius, divide);
-        done = blurColumnTiles<Lanes, 1>(rows, width, height, done, radius, divide);
-        int32_t leadDone = 0;
-        if constexpr (hasLanes<Narrow>()) {
-            done = blurColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
-            leadDone = blurColumnTiles<Narrow, 1>(rows, lead, height, 0, radius, divideNarrow);
-        }
-        scalarBlurColumns(rows, height, done, width, radius);
-        scalarBlurColumns(rows, height, leadDone, lead, radius);
+        blurColumns<64 / L::count, Set::wordTileGroups>(
+            form, rows, width, height, radius, largerThanCache(width, height), blurRowsAhead);
     });
 }
 
-template <typename Set, ShortQuotient quotient>
-void blurPassesWithShortSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
-                             BlurPasses passes, ShortReciprocal reciprocal) {
-    using ShortLanes = typename Set::ShortLanes;
-    using Narrow = typename Set::NarrowShortLanes;
-    const HalfDivision<ShortLanes, quotient> divide(reciprocal);
-    const typename HalfDivisionFor<Narrow, quotient>::Type divideNarrow(reciprocal);
+// The horizontal pass of 16-bit sums through the ring, in strips of
+// `groups` groups and fewer. A strip of more rows than a set of the
+// first-level cache has ways (eight), all in one set, goes one group at a
+// time, so that its rows do not evict each other's lines.
+template <typename Set, int groups, typename Form>
+void blurRingStrips(const Form& form, uint32_t* const* rows, int32_t width, int32_t from,
+                    int32_t to, int32_t radius, int32_t ringSize, int mostGroups) {
+    using L = typename Set::Lanes;
+    constexpr int32_t firstLevelWays = 8;
+    const auto strip = [&](auto stripGroups, int32_t y, const auto& written) {
+        constexpr int n = decltype(stripGroups)::value;
+        if (n > 1 && n * L::count > firstLevelWays && inOneCacheSet(rows + y, n * L::count)) {
+            for (int g = 0; g < n; ++g) {
+                blurRingStrip<1, Set::inlineRingMoves>(form, rows + y + g * L::count, width, radius,
+                                                       ringSize, Written<L, true>(0, L::count));
+            }
+        } else {
+            blurRingStrip<n, Set::inlineRingMoves>(form, rows + y, width, radius, ringSize,
+                                                   written);
+        }
+    };
+    if constexpr (groups > 1) {
+        const int32_t done = mostGroups >= groups ? wholeOf<L, groups>(from, to, strip) : from;
+        blurRingStrips<Set, groups / 2>(form, rows, width, done, to, radius, ringSize, mostGroups);
+    } else {
+        restOf<L>(from, to, strip, [&](int32_t first, int32_t end) {
+            scalarBlurRows(rows, width, first, end, radius);
+        });
+    }
+}
 
+template <typename Set, bool addedBack>
+void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
+                              BlurPasses passes, ShortReciprocal reciprocal) {
+    using L = typename Set::Lanes;
+    const SpreadSums<L, addedBack> form(radius, reciprocal);
+    const int32_t ringSize = ringFor(L::count, radius);
+    const int mostGroups = ringGroupsFor(Set::ringGroups, L::count, radius);
     const auto blurRows = [&](int32_t from, int32_t to) {
-        int32_t done = blurShortRows<ShortLanes>(rows, width, to, from, radius, divide);
-        if constexpr (hasLanes<Narrow>()) {
-            done = blurShortRows<Narrow>(rows, width, to, done, radius, divideNarrow);
-        }
-        scalarBlurRows(rows, width, done, to, radius);
+        blurRingStrips<Set, Set::ringGroups>(form, rows, width, from, to, radius, ringSize,
+                                             mostGroups);
     };
+    // The vertical pass runs a row at a time also where the rows all fall
+    // into one set of the first-level cache (rows a multiple of 4 KiB
+    // apart): a tile at a time would load, at every step, from rows at the
+    // offset within their pages that it has just stored to, and the
+    // window's rows would evict each other's lines.
+    const bool byRows =
+        largerThanCache(width, height) || (height > 1 && inOneCacheSet(rows, atMost(height, 16)));
     runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        const int32_t lead = columnsBeforeAlignment<typename ShortLanes::Wide>(rows, width);
-        int32_t done = lead;
-        if (shortColumnsByRows(rows, width, height)) {
-            const SpreadTile<ShortLanes, Set::shortTileGroups(), decltype(divide)> tile{divide};
-            done = blurRowsAndColumnTiles(rows, width, height, lead, radius, tile, blurRowsAhead);
-        } else {
-            blurRowsAhead(0, height);
-        }
-        done = blurShortColumnTiles<ShortLanes, Set::shortColumnGroups()>(rows, width, height, done,
-                                                                          radius, divide);
-        if constexpr (Set::shortColumnGroups() > 2) {
-            done = blurShortColumnTiles<ShortLanes, 2>(rows, width, height, done, radius, divide);
-        }
-        done = blurShortColumnTiles<ShortLanes, 1>(rows, width, height, done, radius, divide);
-        int32_t leadDone = 0;
-        if constexpr (hasLanes<Narrow>()) {
-            done = blurShortColumnTiles<Narrow, 1>(rows, width, height, done, radius, divideNarrow);
-            leadDone = blurShortColumnTiles<Narrow, 1>(rows, lead, height, 0, radius, divideNarrow);
-        }
-        scalarBlurColumns(rows, height, done, width, radius);
-        scalarBlurColumns(rows, height, leadDone, lead, radius);
+        blurColumns<4, Set::spreadTileGroups>(form, rows, width, height, radius, byRows,
+                                              blurRowsAhead);
     });
 }
 
-// The given passes of the box blur on the lanes of Set. Needs width > 0,
-// height > 0, 0 <= radius <= maximumVectorRadius, and a processor that runs
-// Set's instructions.
+// The given passes of the box blur on Set. Needs width > 0, height > 0,
+// 0 <= radius <= maximumVectorRadius, and a processor that runs Set's
+// instructions.
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
+    static_assert(ringCapacity(1, sizeof(typename Set::Lanes::Vector)) >=
+                      ringFor(Set::Lanes::count, maximumShortRadius),
+                  "a ring of one group holds every short radius");
     if (radius < minimumShortRadius || radius > maximumShortRadius) {
-        blurPassesWithSums<Set>(rows, width, height, radius, passes);
+        blurPassesWithWordSums<Set>(rows, width, height, radius, passes);
         return;
     }
     const ShortReciprocal reciprocal = shortReciprocal(2 * radius + 1);
-    switch (shortQuotient(reciprocal)) {
-        case ShortQuotient::MultiplyHigh:
-            blurPassesWithShortSums<Set, ShortQuotient::MultiplyHigh>(rows, width, height, radius,
-                                                                      passes, reciprocal);
-            return;
-        case ShortQuotient::Shifted:
-            blurPassesWithShortSums<Set, ShortQuotient::Shifted>(rows, width, height, radius,
-                                                                 passes, reciprocal);
-            return;
-        case ShortQuotient::AddedBack:
-            blurPassesWithShortSums<Set, ShortQuotient::AddedBack>(rows, width, height, radius,
-                                                                   passes, reciprocal);
-            return;
+    if (reciprocal.addBack) {
+        blurPassesWithSpreadSums<Set, true>(rows, width, height, radius, passes, reciprocal);
+    } else {
+        blurPassesWithSpreadSums<Set, false>(rows, width, height, radius, passes, reciprocal);
     }
 }
 

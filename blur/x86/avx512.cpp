@@ -1,13 +1,11 @@
 // The AVX-512 path: the kernel (blur/kernel/passes.h) on sixteen lanes of
-// 512-bit registers, the lines left over on four lanes of SSE2
-// (sse2_lanes.h). This file alone is compiled for AVX-512 (F and BW), and
-// only runs where canRunBlurPath allows it (processor.h).
+// 512-bit registers. This file alone is compiled for AVX-512 (F and BW),
+// and only runs where canRunBlurPath allows it (processor.h).
 //
 // Built for 64-bit x86 only. In 32-bit mode only eight vector registers
 // are named, so that the transposes of sixteen vectors and the sums of a
-// group of sixteen lanes spill to the stack at every step, realigned to 64
-// bytes; built so, the 32-bit Windows DLL ran slower on sixteen lanes than
-// on the AVX2 path's eight (docs/speed.md).
+// group of sixteen lanes spill to the stack at every step; built so, the
+// 32-bit Windows DLL ran slower on sixteen lanes than on AVX2's eight.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -17,7 +15,6 @@
 #include "blur/entries.h"
 #include "blur/kernel/passes.h"
 #include "blur/reciprocal.h"
-#include "blur/x86/sse2_lanes.h"
 
 namespace {
 
@@ -27,36 +24,34 @@ __m512i inEachLane(__m128i pattern) {
     return _mm512_broadcast_i32x4(pattern);
 }
 
-// Sixteen lanes of 32 bits: the Lanes of the kernel (channel values in the
-// low byte of each lane; sums stay below 2^22).
-struct Avx512Lanes {
+// The basic operations on sixteen lanes of 32 bits
+// (blur/kernel/operations.h), and the compound ones that AVX-512 does in
+// fewer instructions.
+struct Avx512Lanes : Compound<Avx512Lanes> {
     static constexpr int32_t count = 16;
     using Vector = __m512i;
-    // The float reciprocal of the window size (blur/reciprocal.h).
-    using Divisor = __m512;
-    static Divisor divisor(int32_t windowSize) {
-        return _mm512_set1_ps(blurReciprocal(windowSize));
-    }
 
     static Vector load(const uint32_t* words) { return _mm512_loadu_si512(words); }
     static void store(uint32_t* words, Vector value) { _mm512_storeu_si512(words, value); }
-    // Word `column` of rows[0] .. rows[15], lane k from rows[k].
-    static Vector gatherColumn(uint32_t* const* rows, int32_t column) {
-        alignas(64) uint32_t words[count];
-        for (int k = 0; k < count; ++k) {
-            words[k] = rows[k][column];
-        }
-        return _mm512_load_si512(words);
+    static Vector zero() { return _mm512_setzero_si512(); }
+    static Vector splat(uint32_t value) { return _mm512_set1_epi32(static_cast<int32_t>(value)); }
+    static Vector bitAnd(Vector a, Vector b) { return _mm512_and_si512(a, b); }
+    static Vector bitOr(Vector a, Vector b) { return _mm512_or_si512(a, b); }
+    static Vector bitAndNot(Vector a, Vector b) { return _mm512_andnot_si512(b, a); }
+    template <int bits>
+    static Vector shiftLeft(Vector value) {
+        return _mm512_slli_epi32(value, bits);
     }
-    static void scatterColumn(uint32_t* const* rows, int32_t column, Vector value) {
-        alignas(64) uint32_t words[count];
-        _mm512_store_si512(words, value);
-        for (int k = 0; k < count; ++k) {
-            rows[k][column] = words[k];
-        }
+    template <int bits>
+    static Vector shiftRight(Vector value) {
+        return _mm512_srli_epi32(value, bits);
     }
-    // Transposes 16 x 16 words in registers: afterwards words[k] holds lane
-    // k of every vector before, vector j's in lane j.
+    static Vector add(Vector a, Vector b) { return _mm512_add_epi32(a, b); }
+    static Vector subtract(Vector a, Vector b) { return _mm512_sub_epi32(a, b); }
+    // The 16-bit products of the low halves, the high halves being zero.
+    static Vector times(Vector channel, int32_t factor) {
+        return _mm512_madd_epi16(channel, _mm512_set1_epi32(factor));
+    }
     __attribute__((always_inline)) static void transpose(Vector* words) {
         // pairs: in each 128-bit lane, two words of two neighbouring vectors.
         Vector pairs[count];
@@ -85,8 +80,32 @@ struct Avx512Lanes {
             words[12 + c] = _mm512_shuffle_i32x4(highOfFirst, highOfSecond, 0xDD);
         }
     }
+    // The float reciprocal of the window size (blur/reciprocal.h).
+    using Divisor = __m512;
+    static Divisor divisor(int32_t windowSize) {
+        return _mm512_set1_ps(blurReciprocal(windowSize));
+    }
+    static Vector divide(Vector sum, Divisor reciprocal) {
+        return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sum), reciprocal));
+    }
 
-    static Vector blue(Vector words) { return _mm512_and_si512(words, _mm512_set1_epi32(0xFF)); }
+    static Vector add16(Vector a, Vector b) { return _mm512_add_epi16(a, b); }
+    static Vector subtract16(Vector a, Vector b) { return _mm512_sub_epi16(a, b); }
+    static Vector splat16(int32_t value) { return _mm512_set1_epi16(static_cast<int16_t>(value)); }
+    static Vector multiplyLow16(Vector a, Vector b) { return _mm512_mullo_epi16(a, b); }
+    static Vector multiplyHigh16(Vector a, Vector b) { return _mm512_mulhi_epu16(a, b); }
+    static Vector average16(Vector a, Vector b) { return _mm512_avg_epu16(a, b); }
+    using ShiftCount = __m128i;
+    static ShiftCount shiftCount(int32_t bits) { return _mm_cvtsi32_si128(bits); }
+    static Vector shiftRight16(Vector value, ShiftCount bits) {
+        return _mm512_srl_epi16(value, bits);
+    }
+    // Within each 128-bit quarter, as the kernel's spreads expect.
+    static Vector interleaveLowBytes(Vector a, Vector b) { return _mm512_unpacklo_epi8(a, b); }
+    static Vector interleaveHighBytes(Vector a, Vector b) { return _mm512_unpackhi_epi8(a, b); }
+    static Vector packBytes(Vector low, Vector high) { return _mm512_packus_epi16(low, high); }
+
+    // One byte shuffle each: the byte at offset 1 or 2 of each word.
     static Vector green(Vector words) {
         return _mm512_shuffle_epi8(words, inEachLane(_mm_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9,
                                                                    -1, -1, -1, 13, -1, -1, -1)));
@@ -95,135 +114,52 @@ struct Avx512Lanes {
         return _mm512_shuffle_epi8(words, inEachLane(_mm_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10,
                                                                    -1, -1, -1, 14, -1, -1, -1)));
     }
-    // Opaque words from channel values of at most 255.
-    static Vector join(Vector blue, Vector green, Vector red) {
-        const Vector alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
-        return _mm512_or_si512(
-            _mm512_or_si512(_mm512_slli_epi32(red, 16), _mm512_slli_epi32(green, 8)),
-            _mm512_or_si512(blue, alpha));
-    }
-
-    static Vector zero() { return _mm512_setzero_si512(); }
-    // Blue in the low and red in the high 16 bits of each lane.
-    static Vector blueAndRed(Vector words) {
-        return _mm512_and_si512(words, _mm512_set1_epi32(0x00FF00FF));
-    }
-    static Vector lowHalves(Vector pairs) {
-        return _mm512_and_si512(pairs, _mm512_set1_epi32(0xFFFF));
-    }
-    static Vector highHalves(Vector pairs) { return _mm512_srli_epi32(pairs, 16); }
-
-    static Vector add(Vector a, Vector b) { return _mm512_add_epi32(a, b); }
-    static Vector subtract(Vector a, Vector b) { return _mm512_sub_epi32(a, b); }
-    // A channel value (< 2^16) times factor (< 2^15): the 16-bit products
-    // of the low halves, the high halves being zero.
-    static Vector times(Vector channel, int32_t factor) {
-        return _mm512_madd_epi16(channel, _mm512_set1_epi32(factor));
-    }
-    // floor(sum / n) for reciprocal = divisor(n).
-    static Vector divide(Vector sum, Divisor reciprocal) {
-        return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sum), reciprocal));
-    }
-};
-
-// The kernel's block moves of Avx512Lanes, inlined wherever they are used:
-// every vector register is saved around a call, so that called from the
-// horizontal pass, they would send its sums and constants to the stack at
-// every block.
-template <>
-__attribute__((always_inline)) inline void loadBlockColumns<Avx512Lanes>(
-    uint32_t* const* rows, int32_t column, Avx512Lanes::Vector* columns) {
-    for (int k = 0; k < Avx512Lanes::count; ++k) {
-        columns[k] = Avx512Lanes::load(rows[k] + column);
-    }
-    Avx512Lanes::transpose(columns);
-}
-template <>
-__attribute__((always_inline)) inline void storeBlockColumns<Avx512Lanes>(
-    uint32_t* const* rows, int32_t column, Avx512Lanes::Vector* columns) {
-    Avx512Lanes::transpose(columns);
-    for (int k = 0; k < Avx512Lanes::count; ++k) {
-        Avx512Lanes::store(rows[k] + column, columns[k]);
-    }
-}
-
-// The lanes of Avx512Lanes in 16-bit lanes: the four channels of each of
-// sixteen words spread over two vectors (spread_tiles.h).
-struct Avx512ShortLanes {
-    using Wide = Avx512Lanes;
-    using Vector = __m512i;
-    // The ring's block moves inlined into the strip's loop (short_lanes.h):
-    // beside their transposes, the 32 registers still hold the sums of both
-    // groups and the step's constants.
-    static constexpr bool inlineRingMoves = true;
-
-    static Vector broadcast(int32_t value) {
-        return _mm512_set1_epi16(static_cast<int16_t>(value));
-    }
-
-    // Each lane modulo 2^16.
-    static Vector add(Vector a, Vector b) { return _mm512_add_epi16(a, b); }
-    static Vector subtract(Vector a, Vector b) { return _mm512_sub_epi16(a, b); }
-    static Vector times(Vector halves, int32_t factor) {
-        return _mm512_mullo_epi16(halves, broadcast(factor));
-    }
-    // The multiplier of shortReciprocal(n) in every half, and its shift.
-    struct Divisor {
-        Vector multiplier;
-        __m128i shift;
-    };
-    static Divisor divisor(ShortReciprocal reciprocal) {
-        return {broadcast(reciprocal.multiplier), _mm_cvtsi32_si128(reciprocal.shift)};
-    }
-    // floor(sum / n) in each half for divisor(shortReciprocal(n)).
-    static Vector divide(Vector sum, const Divisor& by) {
-        return _mm512_srl_epi16(_mm512_mulhi_epu16(sum, by.multiplier), by.shift);
-    }
-    // The same for a shortReciprocal(n) with addBack.
-    static Vector divideAddingBack(Vector sum, const Divisor& by) {
-        return _mm512_srl_epi16(_mm512_avg_epu16(_mm512_mulhi_epu16(sum, by.multiplier), sum),
-                                by.shift);
-    }
-    // The same for a shortReciprocal(n) of shift 0: the multiply-high alone.
-    static Vector multiplyHigh(Vector sum, const Divisor& by) {
-        return _mm512_mulhi_epu16(sum, by.multiplier);
-    }
-
-    // The bytes of words 0, 1, 4, 5, 8, 9, 12 and 13 (spreadLow) or of the
-    // others (spreadHigh) in 16-bit lanes, in their order: each 128-bit
-    // quarter unpacks its own low or high words.
-    static Vector spreadLow(Vector words) {
-        return _mm512_unpacklo_epi8(words, _mm512_setzero_si512());
-    }
-    static Vector spreadHigh(Vector words) {
-        return _mm512_unpackhi_epi8(words, _mm512_setzero_si512());
-    }
-    // Entering minus leaving byte of blue, green and red, spread as
-    // spreadLow or spreadHigh, modulo 2^16, and 0 for alpha: the two bytes
-    // side by side, then one multiply-add of byte weights 1 and -1.
-    static Vector differenceWeights() { return _mm512_set1_epi64(0x0000FF01FF01FF01ll); }
+    // The two bytes side by side, then one multiply-add of weights 1 and -1.
     static Vector differenceLow(Vector entering, Vector leaving) {
         return _mm512_maddubs_epi16(_mm512_unpacklo_epi8(entering, leaving), differenceWeights());
     }
     static Vector differenceHigh(Vector entering, Vector leaving) {
         return _mm512_maddubs_epi16(_mm512_unpackhi_epi8(entering, leaving), differenceWeights());
     }
-    // The words whose bytes are the 16-bit lanes (each at most 255) of
-    // spreadLow and spreadHigh.
-    static Vector pack(Vector low, Vector high) { return _mm512_packus_epi16(low, high); }
-    // Every alpha lane (every fourth, from the fourth) of spread sums set to
-    // value.
+    static Vector differenceWeights() { return _mm512_set1_epi64(0x0000FF01FF01FF01ll); }
     static Vector withAlpha(Vector sums, int32_t value) {
-        return _mm512_mask_blend_epi16(0x88888888u, sums, broadcast(value));
+        return _mm512_mask_blend_epi16(0x88888888u, sums, splat16(value));
+    }
+    static Vector select(Vector mask, Vector a, Vector b) {
+        return _mm512_ternarylogic_epi32(mask, a, b, 0xCA);
+    }
+
+    // The block moves inlined wherever they are used: every vector register
+    // is saved around a call, so that called from the horizontal pass, they
+    // would send its sums and constants to the stack at every block.
+    __attribute__((always_inline)) static void loadBlock(uint32_t* const* rows, int32_t column,
+                                                         Vector* columns) {
+        for (int k = 0; k < count; ++k) {
+            columns[k] = load(rows[k] + column);
+        }
+        transpose(columns);
+    }
+    __attribute__((always_inline)) static void storeBlock(uint32_t* const* rows, int32_t column,
+                                                          Vector* columns, int first = 0,
+                                                          int end = count) {
+        transpose(columns);
+        for (int k = 0; k < count; ++k) {
+            if (k >= first && k < end) {
+                store(rows[k] + column, columns[k]);
+            }
+        }
     }
 };
 
-// The tiles of 16-bit sums run four groups side by side (64 columns): the
-// 32 registers hold their eight sums with the step's constants and
-// temporaries, and the more groups a turn, the more of each step's wait
-// for its division the others' steps fill.
-struct Avx512Set : LaneSet<Avx512Lanes, Avx512ShortLanes, Sse2Lanes, Sse2ShortLanes> {
-    static constexpr int shortColumnGroups() { return 4; }
+// Tiles of four groups of 16-bit sums side by side: the 32 registers hold
+// their eight sums with the step's constants and temporaries, and the more
+// groups a turn, the more of each step's wait for its division the others'
+// steps fill. The ring's block moves are inlined into the strip's loop:
+// beside their transposes, the 32 registers still hold the sums of both
+// groups and the step's constants.
+struct Avx512Set : SetOf<Avx512Lanes> {
+    static constexpr int spreadTileGroups = 4;
+    static constexpr bool inlineRingMoves = true;
 };
 
 }  // namespace

@@ -1,0 +1,218 @@
+// The recurrence of sum_forms.h over whole lines of memory: the vertical
+// pass on a tile of neighbouring columns (ColumnLines), which lie side by
+// side in each row already, and the horizontal pass on a strip of rows
+// transposed in place (TransposedRowLines): every full count x count block
+// of the strip is transposed first, so that the block's row k holds its
+// column k across the strip's rows and one load gives one column for all
+// lanes; the columns right of the last full block are gathered word by
+// word. After the pass the blocks are transposed back.
+//
+// A Line here also gives place(i), a Place with at(g) and set(g, words) for
+// position i of every group, so that a row pointer is read once a step; and
+// blockedUpTo(radius) with blocked(): the steps before that position read
+// and write only where blocked(), a Line that asks nothing of the position,
+// reaches.
+#ifndef VARNATHE_BLUR_KERNEL_LINES_H
+#define VARNATHE_BLUR_KERNEL_LINES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "blur/kernel/operations.h"
+#include "blur/kernel/sum_forms.h"
+
+namespace {
+
+// A Line over a tile of columns: the lanes of group g are columns column +
+// g * count .. + count - 1; position i is row i.
+template <typename L, bool partial>
+struct ColumnLines {
+    uint32_t* const* rows;
+    int32_t column;
+    Written<L, partial> written;
+
+    struct Place {
+        uint32_t* words;
+        Written<L, partial> written;
+        typename L::Vector at(int g) const { return L::load(words + g * L::count); }
+        void set(int g, typename L::Vector value) const {
+            written.store(words + g * L::count, value);
+        }
+    };
+    Place place(int32_t i) const { return {rows[i] + column, written}; }
+    typename L::Vector at(int g, int32_t i) const { return place(i).at(g); }
+    void set(int g, int32_t i, typename L::Vector words) const { place(i).set(g, words); }
+    static constexpr bool hasTail = false;
+};
+
+// A Line over a strip of rows: the lanes of group g are rows g * count ..
+// + count - 1; position i is column i, transposed in place up to
+// blockedWidth, as it is in the rows from there on. Without a tail
+// (hasTail false) no access asks which part a position is in.
+template <typename L, bool partial, bool tail = true>
+struct TransposedRowLines {
+    uint32_t* const* rows;
+    int32_t blockedWidth, last;
+    Written<L, partial> written;
+    static constexpr bool hasTail = tail;
+
+    typename L::Vector at(int g, int32_t i) const {
+        uint32_t* const* strip = rows + g * L::count;
+        if (!tail || i < blockedWidth) {
+            const int32_t inBlock = i & (L::count - 1);
+            return L::load(strip[inBlock] + (i - inBlock));
+        }
+        return gatherTail(strip, i);
+    }
+    void set(int g, int32_t i, typename L::Vector words) const {
+        uint32_t* const* strip = rows + g * L::count;
+        if (!tail || i < blockedWidth) {
+            const int32_t inBlock = i & (L::count - 1);
+            written.store(strip[inBlock] + (i - inBlock), words);
+        } else {
+            scatterTail(strip, i, words, written.first, written.end);
+        }
+    }
+    // The columns right of the last block, word by word, out of the steps'
+    // way.
+    __attribute__((noinline, cold)) static typename L::Vector gatherTail(uint32_t* const* strip,
+                                                                         int32_t i) {
+        return L::gatherColumn(strip, i);
+    }
+    __attribute__((noinline, cold)) static void scatterTail(uint32_t* const* strip, int32_t i,
+                                                            typename L::Vector words, int first,
+                                                            int end) {
+        L::scatterColumn(strip, i, words, first, end);
+    }
+
+    struct Place {
+        const TransposedRowLines* line;
+        int32_t i;
+        typename L::Vector at(int g) const { return line->at(g, i); }
+        void set(int g, typename L::Vector value) const { line->set(g, i, value); }
+    };
+    Place place(int32_t i) const { return {this, i}; }
+    // The first step whose window's newest position lies right of the
+    // blocks: i + r + 1 at blockedWidth, unless the line ends in a block.
+    int32_t blockedUpTo(int32_t radius) const {
+        return last < blockedWidth ? last : blockedWidth - radius - 1;
+    }
+    TransposedRowLines<L, partial, false> blocked() const {
+        return {rows, blockedWidth, last, written};
+    }
+};
+
+// Blurs `groups` x count lines of the given length in place through `line`.
+// Groups run interleaved so that the steps of one hide the latency of the
+// other's. Where every window reaches past both ends of its line (from
+// last - r - 1 up to r + 1), a step's change less its own word is the same
+// at every step, worked out once.
+template <int groups, typename Form, typename Line>
+void blurLines(const Form& form, const Line& line, int32_t length, int32_t radius) {
+    using Sums = typename Form::Sums;
+    using Vector = typename Form::Vector;
+    const int32_t last = length - 1;
+    Sums sums[groups]{};
+    beginLines<groups>(form, line, length, radius, sums);
+    // Local copies, whose addresses nothing takes: the stores to the line
+    // could otherwise change them as far as the compiler knows, and it
+    // would read them again at every step.
+    const Line local = line;
+    const Form localForm = form;
+    const auto stepsThrough = [&](const auto& lines, int32_t from, int32_t to) {
+        const int32_t r = radius, end = last;
+        const Form stepForm = localForm;
+        Sums running[groups];
+        for (int g = 0; g < groups; ++g) {
+            running[g] = sums[g];
+        }
+        for (int32_t i = from; i < to; ++i) {
+            const auto here = lines.place(i);
+            const auto ahead = lines.place(atMost(i + r + 1, end));
+            const auto leaving = lines.place(atLeast(i - r, 0));
+            for (int g = 0; g < groups; ++g) {
+                stepLine(
+                    stepForm, running[g], here.at(g), [&] { return ahead.at(g); },
+                    [&] { return leaving.at(g); }, [&](Vector words) { here.set(g, words); });
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            sums[g] = running[g];
+        }
+    };
+    const auto steps = [&](int32_t from, int32_t to) {
+        if constexpr (Line::hasTail) {
+            const int32_t blockedTo = atLeast(atMost(local.blockedUpTo(radius), to), from);
+            stepsThrough(local.blocked(), from, blockedTo);
+            stepsThrough(local, blockedTo, to);
+        } else {
+            stepsThrough(local, from, to);
+        }
+    };
+    const int32_t clampedFrom = atLeast(last - radius - 1, 1);
+    const int32_t clampedTo = atMost(radius + 1, last);
+    if (clampedFrom < clampedTo) {
+        steps(1, clampedFrom);
+        typename Form::Clamped ends[groups];
+        for (int g = 0; g < groups; ++g) {
+            ends[g] = Form::clamp(local.at(g, last), local.at(g, 0));
+        }
+        for (int32_t i = clampedFrom; i < clampedTo; ++i) {
+            const auto here = local.place(i);
+            for (int g = 0; g < groups; ++g) {
+                stepClamped(localForm, sums[g], here.at(g), ends[g],
+                            [&](Vector words) { here.set(g, words); });
+            }
+        }
+        steps(clampedTo, last);
+    } else {
+        steps(1, last);
+    }
+    if (last > 0) {
+        for (int g = 0; g < groups; ++g) {
+            line.set(g, last, Form::join(form.divide(sums[g])));
+        }
+    }
+}
+
+// Transposes, in place, every full count x count block of the `height`
+// rows from `rows` on, left of blockedWidth. Doing it twice restores them.
+template <typename L>
+void transposeStrip(uint32_t* const* rows, int32_t height, int32_t blockedWidth) {
+    for (int32_t strip = 0; strip < height; strip += L::count) {
+        for (int32_t column = 0; column < blockedWidth; column += L::count) {
+            typename L::Vector words[L::count];
+            L::loadBlock(rows + strip, column, words);
+            for (int k = 0; k < L::count; ++k) {
+                L::store(rows[strip + k] + column, words[k]);
+            }
+        }
+    }
+}
+
+// The horizontal pass over the strip of `groups` x count rows from `strip`
+// on, transposed for it and back afterwards.
+template <int groups, typename Form, bool partial>
+void blurTransposedStrip(const Form& form, uint32_t* const* strip, int32_t width, int32_t radius,
+                         const Written<typename Form::Lanes, partial>& written) {
+    using L = typename Form::Lanes;
+    const int32_t blockedWidth = width - width % L::count;
+    transposeStrip<L>(strip, groups * L::count, blockedWidth);
+    blurLines<groups>(form, TransposedRowLines<L, partial>{strip, blockedWidth, width - 1, written},
+                      width, radius);
+    transposeStrip<L>(strip, groups * L::count, blockedWidth);
+}
+
+// The vertical pass over the tile of `groups` x count columns from column
+// on, a tile at a time.
+template <int groups, typename Form, bool partial>
+void blurColumnTile(const Form& form, uint32_t* const* rows, int32_t column, int32_t height,
+                    int32_t radius, const Written<typename Form::Lanes, partial>& written) {
+    blurLines<groups>(form, ColumnLines<typename Form::Lanes, partial>{rows, column, written},
+                      height, radius);
+}
+
+}  // namespace
+
+#endif
