@@ -280,9 +280,12 @@ TEST_P(OnePath, LargerSpritesMatchTheLiteralBlur) {
     };
     // 95 = 64 + 16 + 8 + 4 + 3 columns: one of every tile width in turn;
     // 71 = 40 + 16 + 8 + 4 + 3 the same for the 32-bit AVX2 build's tiles
-    // of 16-bit sums.
-    const Shape shapes[] = {{1, 300},  {300, 1}, {67, 45}, {128, 24},
-                            {33, 129}, {200, 7}, {95, 33}, {71, 33}};
+    // of 16-bit sums. Tiles of more than four groups leave their last
+    // columns to tiles of two groups: 79 = 40 + 2 * 16 + 7 after the
+    // 32-bit AVX2 build's tiles of five groups of 16-bit sums, 127 = 64 +
+    // 7 * 8 + 7 after four lanes' tiles of sixteen groups of 32-bit sums.
+    const Shape shapes[] = {{1, 300}, {300, 1}, {67, 45}, {128, 24}, {33, 129},
+                            {200, 7}, {95, 33}, {71, 33}, {79, 33},  {127, 33}};
     for (const Shape& shape : shapes) {
         Pixels start(shape.width, shape.height);
         start.fill(random);
@@ -295,16 +298,21 @@ TEST_P(OnePath, LargerSpritesMatchTheLiteralBlur) {
     // (255 * 257 = 2^16 - 1 at radius 128), in every lane of full and
     // partial strips and tiles (41 = 2 * 16 + 8 + 1 lines). Lines of 300
     // and 700 wrap the horizontal pass's rings of 128, 256 and 512
-    // columns: radii 48, 56 and 60 are the last on the ring of 128 with
-    // sixteen, eight and four lanes, 112, 120 and 124 the last on the ring
-    // of 256, each radius after them the first on the next ring.
+    // columns (blur/kernel/ring.h): radii 40, 44 and 46 are the last on
+    // the ring of 128 with sixteen, eight and four lanes, 104, 108 and 110
+    // the last on the ring of 256, each radius after them the first on
+    // the next ring; from 105 on a strip of sixteen lanes, and from 109 on
+    // one of four groups of eight lanes (32-bit AVX2), runs half its groups
+    // through the ring at a time. Radii 48 to 61 and 112 to 125 lie within
+    // those rings.
     for (const Shape& shape : {Shape{700, 17}, Shape{9, 700}, Shape{300, 41}, Shape{41, 300}}) {
         Pixels white(shape.width, shape.height);
         white.fill(0xFFFFFFFFu);
         // Bright noise: sums as large, but different in every lane.
         const Pixels bright = brightNoise(shape.width, shape.height, random);
-        for (int32_t radius : {1,   48,  49,  56,  57,  60,  61,  99,  100, 101, 112,
-                               113, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
+        for (int32_t radius :
+             {1,   40,  41,  44,  45,  46,  47,  48,  49,  56,  57,  60,  61,  99,  100, 101, 104,
+              105, 108, 109, 110, 111, 112, 113, 120, 121, 124, 125, 127, 128, 129, 300, 1000}) {
             expectPathMatchesOracle(path, white, radius);
             expectPathMatchesOracle(path, bright, radius);
         }
@@ -467,12 +475,12 @@ TEST_P(OneVectorPath, EachPassAloneMatchesTheScalarPath) {
         int32_t width, height, pitch, offset;
         std::vector<int32_t> radii;
     };
-    const std::vector<int32_t> everyForm = {0,   1,   2,   8,   10,  48,  49,  56,
-                                            57,  60,  61,  101, 112, 113, 120, 121,
-                                            124, 125, 128, 129, 254, 255, 300, 1000};
+    const std::vector<int32_t> everyForm = {
+        0,   1,   2,   8,   10,  40,  41,  44,  45,  46,  47,  48,  49,  56,  57,  60,  61,  101,
+        104, 105, 108, 109, 110, 111, 112, 113, 120, 121, 124, 125, 128, 129, 254, 255, 300, 1000};
     const Shape shapes[] = {
         {700, 41, 700, 0, everyForm},
-        {700, 77, 700, 3, {10, 49, 113, 129}},
+        {700, 77, 700, 3, {10, 41, 49, 105, 113, 129}},
         {95, 37, 95, 1, everyForm},
         {71, 33, 71, 2, everyForm},
         {9, 130, 9, 0, everyForm},
@@ -594,13 +602,17 @@ TEST_P(OnePath, RowsAtEveryOffsetFromAVectorBoundaryMatchTheLiteralBlur) {
         // first vector boundary, or for one and a few columns more.
         {20, 17, {1, 4, 13}, {1, 10}},
         // Rows 1200 bytes apart, every other one 16 bytes off the first, at
-        // the largest radius each ring of the horizontal pass holds.
-        {300, 17, {1, 4, 7}, {120, 121, 124, 125}},
-        // Strips of two groups of sixteen rows, whose ring is the compact one
-        // up to radius 48 (the largest it holds for sixteen lanes) and the
-        // ring of 256 columns up to 112; with eight and four lanes the
-        // compact ring holds radii up to 56 and 60.
-        {300, 40, {0, 3}, {10, 48, 49, 56, 57, 60, 61, 112, 113}},
+        // the largest radius each ring of the horizontal pass holds, and
+        // the radius after it: 104, 108 and 110 on the ring of 256 columns
+        // for sixteen, eight and four lanes (120 to 125 lie on the ring of
+        // 512).
+        {300, 17, {1, 4, 7}, {104, 105, 108, 109, 110, 111, 120, 121, 124, 125}},
+        // Strips of two groups of sixteen rows, whose ring is the smallest,
+        // of 128 columns, up to radius 40 (the largest it holds for sixteen
+        // lanes) and the ring of 256 columns up to 104; from 105 on such a
+        // strip runs one group at a time. With eight and four lanes the
+        // smallest ring holds radii up to 44 and 46.
+        {300, 40, {0, 3}, {10, 40, 41, 44, 45, 46, 47, 48, 49, 56, 57, 60, 61, 104, 105, 112, 113}},
         {4100, 1025, {1, 4}, {10, 129}},
     };
     for (const Shape& shape : shapes) {
