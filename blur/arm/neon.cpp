@@ -23,12 +23,14 @@ uint8x16_t bytes(uint32x4_t value) {
     return vreinterpretq_u8_u32(value);
 }
 
+struct NeonShape {
+    using Vector = uint32x4_t;
+    static constexpr int32_t count = 4;
+};
+
 // The basic operations on four lanes of 32 bits (blur/kernel/operations.h);
 // the 16-bit ones on the same registers seen as eight lanes.
-struct NeonLanes : Compound<NeonLanes> {
-    static constexpr int32_t count = 4;
-    using Vector = uint32x4_t;
-
+struct NeonLanes : Compound<NeonLanes, NeonShape> {
     static Vector load(const uint32_t* words) { return vld1q_u32(words); }
     static void store(uint32_t* words, Vector value) { vst1q_u32(words, value); }
     static Vector zero() { return vdupq_n_u32(0); }

@@ -1,12 +1,8 @@
 // The horizontal pass of 32-bit sums where every window reaches past both
-// ends of its row (r >= width - 2): every step's new value is then o[last]
-// and its leaving one p[0], so a step reads only its own word and the strip
-// needs no transposing in memory. Each count x count block between the
-// first and the one holding position last is loaded, transposed in
-// registers, stepped, transposed back and stored; the columns of those two
-// blocks and right of the last full block are gathered word by word. T(0)
-// sums the rows as they lie, a vector per row, and transposes only the
-// sums.
+// ends of its row (r >= width - 2): a step then reads only its own word, so
+// blocks are transposed in registers, not in memory, but for the first,
+// the one holding last and the columns right of it, gathered word by word.
+// T(0) sums the rows as they lie and transposes only the sums.
 #ifndef VARNATHE_BLUR_KERNEL_CLAMPED_ROWS_H
 #define VARNATHE_BLUR_KERNEL_CLAMPED_ROWS_H
 
@@ -19,10 +15,6 @@
 
 namespace {
 
-inline bool clampedAtBothEnds(int32_t length, int32_t radius) {
-    return radius >= length - 2;
-}
-
 // Calls step(std::integral_constant<int, k>{}) for k = lane .. count - 1
 // in order, so that arrays indexed by k stay in registers.
 template <int lane, int count, typename Step>
@@ -33,12 +25,10 @@ __attribute__((always_inline)) inline void forEachLane(const Step& step) {
     }
 }
 
-// Each channel's sum over words 0 .. width - 1 of each of count rows, lane
-// k from rows[k]. Each run of at most 256 vectors sums blue and red as the
-// 16-bit halves of each lane and the whole words modulo 2^32, whose bits 8
-// to 23, less those of blue and red, hold green's sum. The rows are read
-// two at a time, their sums so far waiting in memory, so that the two
-// rows' additions do not wait on each other's and keep to registers.
+// Each channel's sum over words 0 .. width - 1 of count rows, lane k from
+// rows[k]: runs of 256 vectors sum blue and red as 16-bit halves and whole
+// words, whose bits 8 to 23 less blue's and red's hold green's sum. Two
+// rows at a time, so that neither's additions wait on the other's.
 template <typename Form>
 typename Form::Sums rowSums(uint32_t* const* rows, int32_t width) {
     using L = typename Form::Lanes;
@@ -88,9 +78,8 @@ typename Form::Sums rowSums(uint32_t* const* rows, int32_t width) {
     return sums;
 }
 
-// The horizontal pass over the strip of `groups` x count rows from `strip`
-// on, every window clamped at both ends. Flattened, so that the transposes
-// and the steps of each block are inlined into one loop.
+// The horizontal pass over `groups` x count rows from `strip` on, every
+// window clamped at both ends; flattened into one loop.
 template <int groups, typename Form>
 __attribute__((flatten)) void blurClampedStrip(const Form& form, uint32_t* const* strip,
                                                int32_t width, int32_t radius) {

@@ -1,17 +1,8 @@
-// The recurrence of sum_forms.h over whole lines of memory: the vertical
-// pass on a tile of neighbouring columns (ColumnLines), which lie side by
-// side in each row already, and the horizontal pass on a strip of rows
-// transposed in place (TransposedRowLines): every full count x count block
-// of the strip is transposed first, so that the block's row k holds its
-// column k across the strip's rows and one load gives one column for all
-// lanes; the columns right of the last full block are gathered word by
-// word. After the pass the blocks are transposed back.
-//
-// A Line here also gives place(i), a Place with at(g) and set(g, words) for
-// position i of every group, so that a row pointer is read once a step; and
-// blockedUpTo(radius) with blocked(): the steps before that position read
-// and write only where blocked(), a Line that asks nothing of the position,
-// reaches.
+// The recurrence over lines in memory: a tile of neighbouring columns
+// (ColumnLines), and a strip of rows whose full count x count blocks are
+// transposed in place for the pass (TransposedRowLines), the columns right
+// of the last gathered word by word. A Line here also gives place(i),
+// position i of every group (at(g), set(g, words)): a row pointer a step.
 #ifndef VARNATHE_BLUR_KERNEL_LINES_H
 #define VARNATHE_BLUR_KERNEL_LINES_H
 
@@ -31,33 +22,33 @@ struct ColumnLines {
     uint32_t* const* rows;
     int32_t column;
     Written<L, partial> written;
+    using V = typename L::Vector;
 
     struct Place {
         uint32_t* words;
         Written<L, partial> written;
-        typename L::Vector at(int g) const { return L::load(words + g * L::count); }
-        void set(int g, typename L::Vector value) const {
-            written.store(words + g * L::count, value);
-        }
+        V at(int g) const { return L::load(words + g * L::count); }
+        void set(int g, V value) const { written.store(words + g * L::count, value); }
     };
     Place place(int32_t i) const { return {rows[i] + column, written}; }
-    typename L::Vector at(int g, int32_t i) const { return place(i).at(g); }
-    void set(int g, int32_t i, typename L::Vector words) const { place(i).set(g, words); }
+    V at(int g, int32_t i) const { return place(i).at(g); }
+    void set(int g, int32_t i, V words) const { place(i).set(g, words); }
     static constexpr bool hasTail = false;
 };
 
 // A Line over a strip of rows: the lanes of group g are rows g * count ..
-// + count - 1; position i is column i, transposed in place up to
-// blockedWidth, as it is in the rows from there on. Without a tail
-// (hasTail false) no access asks which part a position is in.
+// + count - 1; position i is column i, transposed up to blockedWidth.
+// Without a tail no access asks which part a position lies in: the steps
+// before blockedUpTo(radius) go through blocked(), which has none.
 template <typename L, bool partial, bool tail = true>
 struct TransposedRowLines {
     uint32_t* const* rows;
     int32_t blockedWidth, last;
     Written<L, partial> written;
     static constexpr bool hasTail = tail;
+    using V = typename L::Vector;
 
-    typename L::Vector at(int g, int32_t i) const {
+    V at(int g, int32_t i) const {
         uint32_t* const* strip = rows + g * L::count;
         if (!tail || i < blockedWidth) {
             const int32_t inBlock = i & (L::count - 1);
@@ -65,7 +56,7 @@ struct TransposedRowLines {
         }
         return gatherTail(strip, i);
     }
-    void set(int g, int32_t i, typename L::Vector words) const {
+    void set(int g, int32_t i, V words) const {
         uint32_t* const* strip = rows + g * L::count;
         if (!tail || i < blockedWidth) {
             const int32_t inBlock = i & (L::count - 1);
@@ -74,27 +65,24 @@ struct TransposedRowLines {
             scatterTail(strip, i, words, written.first, written.end);
         }
     }
-    // The columns right of the last block, word by word, out of the steps'
-    // way.
-    __attribute__((noinline, cold)) static typename L::Vector gatherTail(uint32_t* const* strip,
-                                                                         int32_t i) {
+    // The columns right of the last block, out of the steps' way.
+    __attribute__((noinline, cold)) static V gatherTail(uint32_t* const* strip, int32_t i) {
         return L::gatherColumn(strip, i);
     }
     __attribute__((noinline, cold)) static void scatterTail(uint32_t* const* strip, int32_t i,
-                                                            typename L::Vector words, int first,
-                                                            int end) {
+                                                            V words, int first, int end) {
         L::scatterColumn(strip, i, words, first, end);
     }
 
     struct Place {
         const TransposedRowLines* line;
         int32_t i;
-        typename L::Vector at(int g) const { return line->at(g, i); }
-        void set(int g, typename L::Vector value) const { line->set(g, i, value); }
+        V at(int g) const { return line->at(g, i); }
+        void set(int g, V value) const { line->set(g, i, value); }
     };
     Place place(int32_t i) const { return {this, i}; }
-    // The first step whose window's newest position lies right of the
-    // blocks: i + r + 1 at blockedWidth, unless the line ends in a block.
+    // The first step whose newest position, i + r + 1, lies right of the
+    // blocks, if any.
     int32_t blockedUpTo(int32_t radius) const {
         return last < blockedWidth ? last : blockedWidth - radius - 1;
     }
@@ -103,11 +91,10 @@ struct TransposedRowLines {
     }
 };
 
-// Blurs `groups` x count lines of the given length in place through `line`.
-// Groups run interleaved so that the steps of one hide the latency of the
-// other's. Where every window reaches past both ends of its line (from
-// last - r - 1 up to r + 1), a step's change less its own word is the same
-// at every step, worked out once.
+// Blurs `groups` x count lines of the given length in place through `line`,
+// the groups' steps interleaved so that each hides the others' latency.
+// Where every window reaches past both ends (from last - r - 1 up to
+// r + 1), a step's change less its own word is the same at every step.
 template <int groups, typename Form, typename Line>
 void blurLines(const Form& form, const Line& line, int32_t length, int32_t radius) {
     using Sums = typename Form::Sums;
@@ -115,9 +102,8 @@ void blurLines(const Form& form, const Line& line, int32_t length, int32_t radiu
     const int32_t last = length - 1;
     Sums sums[groups]{};
     beginLines<groups>(form, line, length, radius, sums);
-    // Local copies, whose addresses nothing takes: the stores to the line
-    // could otherwise change them as far as the compiler knows, and it
-    // would read them again at every step.
+    // Local copies, whose addresses nothing takes: else the compiler reads
+    // them again after every store to the line.
     const Line local = line;
     const Form localForm = form;
     const auto stepsThrough = [&](const auto& lines, int32_t from, int32_t to) {
@@ -204,8 +190,6 @@ void blurTransposedStrip(const Form& form, uint32_t* const* strip, int32_t width
     transposeStrip<L>(strip, groups * L::count, blockedWidth);
 }
 
-// The vertical pass over the tile of `groups` x count columns from column
-// on, a tile at a time.
 template <int groups, typename Form, bool partial>
 void blurColumnTile(const Form& form, uint32_t* const* rows, int32_t column, int32_t height,
                     int32_t radius, const Written<typename Form::Lanes, partial>& written) {

@@ -1,29 +1,22 @@
-// The box blur's kernel runs its sliding sums on several lines at once, one
-// line per vector lane, written once over the basic operations that each
-// instruction set gives (blur/x86/, blur/arm/); no instruction set's header
-// or type appears in blur/kernel/. A set's Lanes type derives from
-// Compound<itself>, which writes the compound operations once over these:
-//   count, Vector        count 32-bit lanes: the words of count lines at one
-//                        position
+// The blur's kernel runs its sliding sums on a line per vector lane,
+// written once over the basic operations of each instruction set
+// (blur/x86/, blur/arm/). A set's Lanes derives from Compound<Lanes,
+// Shape>, Shape giving Vector (count 32-bit lanes), and gives:
 //   load, store (unaligned), zero, splat (one 32-bit value in every lane),
 //   bitAnd, bitOr, bitAndNot (a & ~b), shiftLeft<bits>, shiftRight<bits>,
-//   add, subtract, times (a lane below 2^16 by a factor up to
-//   maximumVectorRadius)
-//   transpose            count vectors in registers: vector k then holds
-//                        lane k of each, vector j's in lane j
-//   Divisor, divisor(n), divide(sum, divisor)
-//                        floor(sum / n) for every sum up to 255 * n, n up to
-//                        maximumVectorDivisor (blur/reciprocal.h)
-//   add16, subtract16, splat16, multiplyLow16, multiplyHigh16 (unsigned),
-//   average16 ((a + b + 1) >> 1), ShiftCount, shiftCount(bits), shiftRight16
-//                        the same vector as 16-bit lanes
-//   interleaveLowBytes, interleaveHighBytes (a's and b's bytes in turn, of
-//   the words that spreadLow and spreadHigh take), packBytes (16-bit lanes
-//   of at most 255 back into words, in the order they were spread)
+//   add, subtract, times (a lane below 2^16 by at most maximumVectorRadius);
+//   transpose (count vectors: vector k then holds lane k of each);
+//   Divisor, divisor(n), divide(sum, divisor): floor(sum / n) for every sum
+//   up to 255 * n, n up to maximumVectorDivisor (blur/reciprocal.h);
+//   as 16-bit lanes: add16, subtract16, splat16, multiplyLow16,
+//   multiplyHigh16 (unsigned), average16 ((a + b + 1) >> 1), ShiftCount,
+//   shiftCount(bits), shiftRight16; interleaveLowBytes, interleaveHighBytes
+//   (a's and b's bytes in turn, of the words that spreadLow and spreadHigh
+//   take), packBytes (16-bit lanes of at most 255 back into words, in the
+//   order they were spread).
 // A set defines a compound name again only where it has a better
-// instruction, and settle and fewRegisters where it has only eight vector
-// registers (32-bit x86). Everything here lives in an unnamed namespace:
-// each set's file compiles its own copy with its own instructions.
+// instruction, settle and fewRegisters where it has eight registers; each
+// set's file compiles its own copy (an unnamed namespace).
 #ifndef VARNATHE_BLUR_KERNEL_OPERATIONS_H
 #define VARNATHE_BLUR_KERNEL_OPERATIONS_H
 
@@ -39,98 +32,64 @@ inline int32_t atLeast(int32_t value, int32_t limit) {
     return value > limit ? value : limit;
 }
 
-// The compound operations, each over the basic ones of Lanes. Their types
-// are deduced, since Lanes is not complete where it derives from this.
-template <typename Lanes>
-struct Compound {
+// The compound operations, each over the basic ones of Lanes; Shape gives
+// the Vector type and its count of lanes.
+template <typename Lanes, typename Shape>
+struct Compound : Shape {
+    using V = typename Shape::Vector;
+
     // The channels of words, each in the low byte of its lane; blue and red
     // together as the low and high halves of each lane.
-    template <typename Vector>
-    static Vector blue(Vector words) {
-        return Lanes::bitAnd(words, Lanes::splat(0xFF));
-    }
-    template <typename Vector>
-    static Vector green(Vector words) {
-        return Lanes::bitAnd(Lanes::template shiftRight<8>(words), Lanes::splat(0xFF));
-    }
-    template <typename Vector>
-    static Vector red(Vector words) {
-        return Lanes::bitAnd(Lanes::template shiftRight<16>(words), Lanes::splat(0xFF));
-    }
-    template <typename Vector>
-    static Vector blueAndRed(Vector words) {
-        return Lanes::bitAnd(words, Lanes::splat(0x00FF00FF));
-    }
-    template <typename Vector>
-    static Vector lowHalves(Vector pairs) {
-        return Lanes::bitAnd(pairs, Lanes::splat(0xFFFF));
-    }
-    template <typename Vector>
-    static Vector highHalves(Vector pairs) {
-        return Lanes::template shiftRight<16>(pairs);
-    }
+    static V blue(V words) { return Lanes::bitAnd(words, Lanes::splat(0xFF)); }
+    static V green(V words) { return blue(Lanes::template shiftRight<8>(words)); }
+    static V red(V words) { return blue(Lanes::template shiftRight<16>(words)); }
+    static V blueAndRed(V words) { return Lanes::bitAnd(words, Lanes::splat(0x00FF00FF)); }
+    static V lowHalves(V pairs) { return Lanes::bitAnd(pairs, Lanes::splat(0xFFFF)); }
+    static V highHalves(V pairs) { return Lanes::template shiftRight<16>(pairs); }
     // Opaque words from channel values of at most 255.
-    template <typename Vector>
-    static Vector join(Vector blue, Vector green, Vector red) {
+    static V join(V blue, V green, V red) {
         return Lanes::bitOr(
             Lanes::bitOr(Lanes::template shiftLeft<16>(red), Lanes::template shiftLeft<8>(green)),
             Lanes::bitOr(blue, Lanes::splat(0xFF000000u)));
     }
-
     // a where mask's bits are set, b elsewhere.
-    template <typename Vector>
-    static Vector select(Vector mask, Vector a, Vector b) {
+    static V select(V mask, V a, V b) {
         return Lanes::bitOr(Lanes::bitAnd(mask, a), Lanes::bitAndNot(b, mask));
     }
 
-    // The bytes of the first (spreadLow) or second half of the words'
-    // pixels in 16-bit lanes, blue, green, red, alpha, then the next pixel's
+    // The bytes of the first or second half of the words in 16-bit lanes
     // (within each 128 bits, where the set's interleaves work so).
-    template <typename Vector>
-    static Vector spreadLow(Vector words) {
-        return Lanes::interleaveLowBytes(words, Lanes::zero());
-    }
-    template <typename Vector>
-    static Vector spreadHigh(Vector words) {
-        return Lanes::interleaveHighBytes(words, Lanes::zero());
-    }
+    static V spreadLow(V words) { return Lanes::interleaveLowBytes(words, Lanes::zero()); }
+    static V spreadHigh(V words) { return Lanes::interleaveHighBytes(words, Lanes::zero()); }
     // Entering minus leaving byte of blue, green and red, spread, modulo
     // 2^16, and 0 for alpha.
-    template <typename Vector>
-    static Vector differenceLow(Vector entering, Vector leaving) {
-        const Vector colours = Lanes::splat(0x00FFFFFF);
-        return Lanes::subtract16(spreadLow(Lanes::bitAnd(entering, colours)),
-                                 spreadLow(Lanes::bitAnd(leaving, colours)));
+    static V differenceLow(V entering, V leaving) {
+        return Lanes::subtract16(spreadLow(colours(entering)), spreadLow(colours(leaving)));
     }
-    template <typename Vector>
-    static Vector differenceHigh(Vector entering, Vector leaving) {
-        const Vector colours = Lanes::splat(0x00FFFFFF);
-        return Lanes::subtract16(spreadHigh(Lanes::bitAnd(entering, colours)),
-                                 spreadHigh(Lanes::bitAnd(leaving, colours)));
+    static V differenceHigh(V entering, V leaving) {
+        return Lanes::subtract16(spreadHigh(colours(entering)), spreadHigh(colours(leaving)));
     }
+    static V colours(V words) { return Lanes::bitAnd(words, Lanes::splat(0x00FFFFFF)); }
     // Every alpha lane of spread sums set to value.
-    template <typename Vector>
-    static Vector withAlpha(Vector sums, int32_t value) {
-        const Vector alpha = Lanes::splat(0xFF000000u);
+    static V withAlpha(V sums, int32_t value) {
+        const V alpha = Lanes::splat(0xFF000000u);
         return Lanes::select(Lanes::interleaveLowBytes(alpha, alpha), Lanes::splat16(value), sums);
     }
-    template <typename Vector>
-    static Vector times16(Vector halves, int32_t factor) {
+    static V times16(V halves, int32_t factor) {
         return Lanes::multiplyLow16(halves, Lanes::splat16(factor));
     }
 
     // Word `column` of rows[0] .. rows[count - 1], lane k from rows[k], and
     // back; where lanes first .. end - 1 only are written, the others keep
     // their words.
-    static auto gatherColumn(uint32_t* const* rows, int32_t column) {
+    static V gatherColumn(uint32_t* const* rows, int32_t column) {
         alignas(64) uint32_t words[Lanes::count];
         for (int k = 0; k < Lanes::count; ++k) {
             words[k] = rows[k][column];
         }
         return Lanes::load(words);
     }
-    template <typename Vector>
-    static void scatterColumn(uint32_t* const* rows, int32_t column, Vector value, int first = 0,
+    static void scatterColumn(uint32_t* const* rows, int32_t column, V value, int first = 0,
                               int end = Lanes::count) {
         alignas(64) uint32_t words[Lanes::count];
         Lanes::store(words, value);
@@ -144,15 +103,13 @@ struct Compound {
     // Columns column .. column + count - 1 of rows[0] .. rows[count - 1] as
     // count vectors: columns[k] holds column + k, lane j from rows[j]; and
     // back (columns is overwritten), rows first .. end - 1 only.
-    template <typename Vector>
-    static void loadBlock(uint32_t* const* rows, int32_t column, Vector* columns) {
+    static void loadBlock(uint32_t* const* rows, int32_t column, V* columns) {
         for (int k = 0; k < Lanes::count; ++k) {
             columns[k] = Lanes::load(rows[k] + column);
         }
         Lanes::transpose(columns);
     }
-    template <typename Vector>
-    static void storeBlock(uint32_t* const* rows, int32_t column, Vector* columns, int first = 0,
+    static void storeBlock(uint32_t* const* rows, int32_t column, V* columns, int first = 0,
                            int end = Lanes::count) {
         Lanes::transpose(columns);
         for (int k = 0; k < Lanes::count; ++k) {
@@ -164,15 +121,12 @@ struct Compound {
 
     // With eight registers, settle keeps a sum in one register across it
     // where the compiler would load it again for every use.
-    template <typename Vector>
-    static void settle(Vector&, Vector&) {}
+    static void settle(V&, V&) {}
     static constexpr bool fewRegisters = false;
 };
 
-// The lanes that a tile or strip writes. A partial one, of fewer lines
-// than its lanes, overlaps lines that another tile or strip blurs and
-// writes only lanes first .. end - 1, its own: what it reads and works out
-// for the others is thrown away. A whole one writes every lane.
+// The lanes that a tile or strip writes: every one, or for a partial one
+// overlapping lines that another blurs, lanes first .. end - 1 only.
 template <typename Lanes, bool partial>
 struct Written {
     static constexpr int first = 0, end = Lanes::count;

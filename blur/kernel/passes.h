@@ -1,32 +1,22 @@
-// Both passes of the box blur over a whole sprite for one instruction set:
-// the choice of sum form, and the ladder of group sizes from the widest
-// strips and tiles down to the lines left over, written once for every
-// instruction set's entry (blur/x86/, blur/arm/). A set describes itself by
-// a Set type, most simply a SetOf<Lanes>:
-//   Lanes               its basic operations (operations.h)
-//   ringGroups          the most groups of a strip through the ring
-//   inlineRingMoves     whether the ring's block moves are inlined (ring.h)
-//   clampedRows         whether the horizontal pass of 32-bit sums, where
-//                       every window is clamped at both ends, runs
-//                       clamped_rows.h rather than strips transposed in
-//                       memory
+// Both passes over a sprite for one instruction set: the choice of sum form
+// and the ladder of group sizes down to the lines left over. A set
+// describes itself by a Set type, most simply a SetOf<Lanes>:
+//   Lanes             its basic operations (operations.h)
+//   ringGroups        the most groups of a strip through the ring
+//   clampedRows       whether rows of 32-bit sums clamped at both ends run
+//                     clamped_rows.h rather than strips transposed in memory
 //   wordTileGroups, spreadTileGroups
-//                       the groups of a tile of 32-bit or 16-bit sums in the
-//                       vertical pass a tile at a time
-// Each step of the ladder takes whole strips or tiles from where the one
-// before stopped:
-//   rows     [clamped strips of 2 groups] strips of the most groups, then
-//            strips of one group that write their own rows only, the last
+//                     the groups of a column tile of 32-bit or 16-bit sums
+// Each rung takes whole strips or tiles from where the one before stopped:
+//   rows     [clamped strips of 2 groups,] strips of the most groups, then
+//            of one group writing only their own rows, the last one
 //            overlapping rows done before
-//   columns  [tiles a row at a time over the first columns, the rows
-//            blurred just ahead of them] tiles of the Set's groups, [of two
-//            groups after tiles of more than four,] then tiles of one group
-//            as the rows' last strips
-// The column tiles start at the first column where row 0 lies on a vector
-// boundary; a tile of one group at column 0 writes the columns before it.
-// A sprite narrower or lower than one vector's lanes leaves those lines to
-// the scalar path. Radii minimumShortRadius .. maximumShortRadius sum in 16
-// bits, the others (0 and 129 on) in 32 bits.
+//   columns  [tiles a row at a time, the rows blurred just ahead,] tiles of
+//            the Set's groups, [of two after more than four,] then of one
+// Column tiles start where row 0 lies on a vector boundary, a tile at
+// column 0 writing the columns before; fewer lines than lanes go to the
+// scalar path. Radii minimumShortRadius .. maximumShortRadius sum in 16
+// bits, the others in 32.
 #ifndef VARNATHE_BLUR_KERNEL_PASSES_H
 #define VARNATHE_BLUR_KERNEL_PASSES_H
 
@@ -46,16 +36,13 @@
 
 namespace {
 
-// A Set with the group sizes that suit most: tiles of 64 columns of 32-bit
-// sums, since the vertical pass reads and writes each row of a tile at
-// every step, and 256 bytes of each row let the processor stream whole
-// lines from memory; two groups side by side elsewhere, so that the steps
-// of one hide the latency of the other's.
+// The group sizes that suit most: column tiles of 32-bit sums 64 columns
+// wide, 256 bytes of a row a step, which the processor streams from memory
+// in whole lines; two groups elsewhere, each hiding the other's latency.
 template <typename L>
 struct SetOf {
     using Lanes = L;
     static constexpr int ringGroups = 2;
-    static constexpr bool inlineRingMoves = false;
     static constexpr bool clampedRows = false;
     static constexpr int wordTileGroups = 64 / L::count;
     static constexpr int spreadTileGroups = 2;
@@ -72,11 +59,9 @@ constexpr int ringGroupsFor(int mostGroups, int32_t count, int32_t radius) {
     return groups;
 }
 
-// The groups that each strip's ring is designed to run, on both sides of
-// the largest radius of each ring. A rule that gives one group fewer at a
-// boundary (the stack filled exactly) leaves every word the same, and a
-// group alone waits at every step on its own chain of sums: only this
-// check sees it.
+// The groups each ring is designed to run, about each ring's largest
+// radius: one fewer leaves every word the same, each step waiting on its
+// own chain of sums, which only this check sees.
 struct RingDesign {
     int mostGroups;
     int32_t count, radius;
@@ -89,17 +74,15 @@ inline constexpr RingDesign designedRings[] = {
     {4, 4, 46, 4},  {4, 4, 110, 4}, {4, 4, 111, 4},  {4, 4, 128, 4},  {4, 8, 44, 4},
     {4, 8, 45, 4},  {4, 8, 108, 4}, {4, 8, 109, 2},  {4, 8, 128, 2},
 };
-constexpr int firstRingOffDesign() {
-    int k = 0;
+constexpr bool ringsAsDesigned() {
     for (const RingDesign& design : designedRings) {
         if (ringGroupsFor(design.mostGroups, design.count, design.radius) != design.groups) {
-            return k;
+            return false;
         }
-        ++k;
     }
-    return -1;
+    return true;
 }
-static_assert(firstRingOffDesign() == -1, "a ring runs other groups than designed");
+static_assert(ringsAsDesigned(), "a ring runs other groups than designed");
 
 // Runs run(std::integral_constant<int, groups>{}, at, written) over whole
 // strips or tiles of `groups` x count lines from `from` on, up to `to`;
@@ -115,10 +98,8 @@ int32_t wholeOf(int32_t from, int32_t to, const Run& run) {
 }
 
 // Lines from .. to - 1, left after the whole strips or tiles: strips or
-// tiles of one group that write their own lines only, the last of them
-// over the count lines before `to` (the lines it overlaps are done, or are
-// blurred later, and it writes them back as they are); finish(from, to)
-// where there are fewer than count lines in all.
+// tiles of one group writing only their own lines, the last over the count
+// lines before `to`; finish(from, to) where there are fewer in all.
 template <typename L, typename Run, typename Finish>
 void restOf(int32_t from, int32_t to, const Run& run, const Finish& finish) {
     if (to < L::count) {
@@ -133,30 +114,21 @@ void restOf(int32_t from, int32_t to, const Run& run, const Finish& finish) {
     }
 }
 
-// The passes asked for, given the horizontal pass over rows from .. to - 1
-// (blurRows) and the vertical pass that runs it just ahead of itself
-// (blurColumns(blurRowsAhead)): for one pass alone, the other is left out.
-template <typename BlurRows, typename BlurColumns>
-void runPasses(BlurPasses passes, int32_t height, const BlurRows& blurRows,
-               const BlurColumns& blurColumns) {
+// The passes asked for, the horizontal one through blurRows(from, to): the
+// vertical one as tiles a row at a time where byRows, the rows blurred just
+// ahead of them, then the ladder of tiles a tile at a time.
+template <int byRowsGroups, int cachedGroups, typename Form, typename BlurRows>
+void blurPassesIn(const Form& form, uint32_t* const* rows, int32_t width, int32_t height,
+                  int32_t radius, BlurPasses passes, bool byRows, const BlurRows& blurRows) {
     if (passes == BlurPasses::RowsOnly) {
         blurRows(0, height);
         return;
     }
-    const bool withRows = passes == BlurPasses::Both;
-    blurColumns([&](int32_t from, int32_t to) {
-        if (withRows) {
+    const auto blurRowsAhead = [&](int32_t from, int32_t to) {
+        if (passes == BlurPasses::Both) {
             blurRows(from, to);
         }
-    });
-}
-
-// The vertical pass of either form: tiles a row at a time where byRows,
-// the rows blurred just ahead of them, then the ladder of tiles a tile at
-// a time.
-template <int byRowsGroups, int cachedGroups, typename Form, typename BlurRowsAhead>
-void blurColumns(const Form& form, uint32_t* const* rows, int32_t width, int32_t height,
-                 int32_t radius, bool byRows, const BlurRowsAhead& blurRowsAhead) {
+    };
     using L = typename Form::Lanes;
     const int32_t lead = columnsBeforeAlignment<L>(rows, width);
     int32_t done = lead;
@@ -173,9 +145,8 @@ void blurColumns(const Form& form, uint32_t* const* rows, int32_t width, int32_t
         scalarBlurColumns(rows, height, from, to, radius);
     };
     done = wholeOf<L, cachedGroups>(done, width, tile);
-    // Tiles of more than four groups leave more columns than tiles of one
-    // group cover in a few steps' time: a group alone waits at every step
-    // on its own chain of sums, two side by side hide it.
+    // After tiles of more than four groups, too many columns are left for
+    // tiles of one, each waiting at every step on its own chain of sums.
     if constexpr (cachedGroups > 4) {
         done = wholeOf<L, 2>(done, width, tile);
     }
@@ -200,7 +171,7 @@ void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height
         };
         int32_t done = from;
         if constexpr (Set::clampedRows) {
-            if (clampedAtBothEnds(width, radius)) {
+            if (radius >= width - 2) {
                 done = wholeOf<L, 2>(done, to, [&](auto, int32_t y, const auto&) {
                     blurClampedStrip<2>(form, rows + y, width, radius);
                 });
@@ -211,16 +182,13 @@ void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height
             scalarBlurRows(rows, width, first, end, radius);
         });
     };
-    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<64 / L::count, Set::wordTileGroups>(
-            form, rows, width, height, radius, largerThanCache(width, height), blurRowsAhead);
-    });
+    blurPassesIn<64 / L::count, Set::wordTileGroups>(form, rows, width, height, radius, passes,
+                                                     largerThanCache(width, height), blurRows);
 }
 
 // The horizontal pass of 16-bit sums through the ring, in strips of
-// `groups` groups and fewer. A strip of more rows than a set of the
-// first-level cache has ways (eight), all in one set, goes one group at a
-// time, so that its rows do not evict each other's lines.
+// `groups` groups and fewer; a strip of more rows than a cache set's eight
+// ways, all in one set, a group at a time, so that none evicts another.
 template <typename Set, int groups, typename Form>
 void blurRingStrips(const Form& form, uint32_t* const* rows, int32_t width, int32_t from,
                     int32_t to, int32_t radius, int32_t ringSize, int mostGroups) {
@@ -230,12 +198,11 @@ void blurRingStrips(const Form& form, uint32_t* const* rows, int32_t width, int3
         constexpr int n = decltype(stripGroups)::value;
         if (n > 1 && n * L::count > firstLevelWays && inOneCacheSet(rows + y, n * L::count)) {
             for (int g = 0; g < n; ++g) {
-                blurRingStrip<1, Set::inlineRingMoves>(form, rows + y + g * L::count, width, radius,
-                                                       ringSize, Written<L, true>(0, L::count));
+                blurRingStrip<1>(form, rows + y + g * L::count, width, radius, ringSize,
+                                 Written<L, true>(0, L::count));
             }
         } else {
-            blurRingStrip<n, Set::inlineRingMoves>(form, rows + y, width, radius, ringSize,
-                                                   written);
+            blurRingStrip<n>(form, rows + y, width, radius, ringSize, written);
         }
     };
     if constexpr (groups > 1) {
@@ -259,17 +226,14 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
         blurRingStrips<Set, Set::ringGroups>(form, rows, width, from, to, radius, ringSize,
                                              mostGroups);
     };
-    // The vertical pass runs a row at a time also where the rows all fall
-    // into one set of the first-level cache (rows a multiple of 4 KiB
-    // apart): a tile at a time would load, at every step, from rows at the
-    // offset within their pages that it has just stored to, and the
-    // window's rows would evict each other's lines.
+    // Also a row at a time where the rows fall into one cache set (a
+    // multiple of 4 KiB apart): a tile at a time would load, at every step,
+    // at the offset within a page just stored to, and its rows would evict
+    // each other's lines.
     const bool byRows =
         largerThanCache(width, height) || (height > 1 && inOneCacheSet(rows, atMost(height, 16)));
-    runPasses(passes, height, blurRows, [&](const auto& blurRowsAhead) {
-        blurColumns<4, Set::spreadTileGroups>(form, rows, width, height, radius, byRows,
-                                              blurRowsAhead);
-    });
+    blurPassesIn<4, Set::spreadTileGroups>(form, rows, width, height, radius, passes, byRows,
+                                           blurRows);
 }
 
 // The given passes of the box blur on Set. Needs width > 0, height > 0,

@@ -1,21 +1,14 @@
-// The horizontal pass of 16-bit sums without transposing the strip in
-// memory: each block of count columns of a strip's rows is transposed in
-// registers as it is loaded, into a ring of columns on the stack (the words
-// at column i of group g's rows in ring[g][slot(i)], as they were before
-// the pass until column i is blurred, its result after), and the results
-// go back to the rows a block at a time, transposed again in registers.
-// The columns before the first block and right of the last full block are
-// gathered and scattered word by word. Every read of the recurrence is a
-// plain load from the ring.
-//
-// The steps run in stretches of at most ringStretch columns, from the
-// column after a stretch's end (s) to the next multiple of ringStretch;
-// each loads what its last step reads first. So the ring must hold every
-// column from the oldest still to be read (s - r) or written back (s) to
-// the newest loaded (the block holding s + ringStretch + r): ringHolds says
-// whether ringSize columns are enough for the radius. A strip takes the
-// smallest ring of 128 columns or a power of two above that holds its
-// radius, so that it touches the least of the first-level cache.
+// The horizontal pass of 16-bit sums without transposing in memory: each
+// block of count columns of a strip's rows is transposed in registers into
+// a ring of columns on the stack (column i of group g in ring[g][slot(i)]:
+// its words, then its result) and back the same way; the columns before
+// the first block and right of the last, word by word. Every read of the
+// recurrence is a plain load from the ring.
+// The steps run in stretches up to the next multiple of ringStretch, each
+// loading first what its last step reads: the ring holds the columns from
+// s - r (s the stretch's first) to the block of s + ringStretch + r. A
+// strip takes the smallest ring (128 columns, or a power of two above)
+// that holds its radius, touching the least of the first-level cache.
 #ifndef VARNATHE_BLUR_KERNEL_RING_H
 #define VARNATHE_BLUR_KERNEL_RING_H
 
@@ -26,21 +19,16 @@
 #include "blur/kernel/sum_forms.h"
 
 // The stack that the rings of one strip may take; the columns of a stretch
-// (a multiple of every count), so that the block moves between stretches
-// come once per 32 steps.
+// (a multiple of every count), between which the blocks move.
 constexpr size_t ringStackBytes = 32768;
 constexpr int32_t smallestRing = 128;
 constexpr int32_t ringStretch = 32;
 
 namespace {
 
-constexpr bool ringHolds(int32_t ringSize, int32_t count, int32_t radius) {
-    return 2 * radius + ringStretch + count <= ringSize;
-}
-
 constexpr int32_t ringFor(int32_t count, int32_t radius) {
     int32_t size = smallestRing;
-    while (!ringHolds(size, count, radius)) {
+    while (2 * radius + ringStretch + count > size) {
         size *= 2;
     }
     return size;
@@ -52,10 +40,9 @@ constexpr int32_t ringCapacity(int groups, size_t vectorBytes) {
     return static_cast<int32_t>(ringStackBytes / (static_cast<size_t>(groups) * vectorBytes));
 }
 
-// The columns left of the first whose words in rows[0] begin a vector of
-// L, at most width: the vertical pass's tiles and, for vectors of a whole
-// cache line, the ring's blocks start there, so that where the rows lie
-// alike no load or store of a tile or a block straddles two cache lines.
+// The columns left of the first whose word in rows[0] begins a vector of
+// L, at most width: the column tiles and, for vectors of a cache line, the
+// ring's blocks start there, so that no load or store straddles two lines.
 template <typename L>
 int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
     using Address = __UINTPTR_TYPE__;
@@ -68,43 +55,21 @@ int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
     return atMost(static_cast<int32_t>(bytes / sizeof(uint32_t)), width);
 }
 
-// Runs move(end), one of a strip's block moves (blocks into the ring, or
-// written back), whose body is always inlined into run. Where `inlined`
-// (the Set's inlineRingMoves), run is inlined into the strip's loop too,
-// so that the sums the loop holds in registers stay there (a call saves
-// every vector register around it); elsewhere the compiler chooses.
-template <bool inlined>
-struct RingMove {
-    template <typename Move>
-    static void run(const Move& move, int32_t end) {
-        move(end);
-    }
-};
-template <>
-struct RingMove<true> {
-    template <typename Move>
-    __attribute__((always_inline)) static void run(const Move& move, int32_t end) {
-        move(end);
-    }
-};
-
 // Blurs the `groups` x count rows from strip[0] on, of the given width, in
 // place through a ring of ringSize columns (ringFor the radius, within
 // ringCapacity); writes the rows of `written` only.
-template <int groups, bool inlineMoves, typename Form, bool partial>
+template <int groups, typename Form, bool partial>
 void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int32_t radius,
                    int32_t ringSize, const Written<typename Form::Lanes, partial>& written) {
     using L = typename Form::Lanes;
     using Vector = typename L::Vector;
     using Sums = typename Form::Sums;
-    using Move = RingMove<inlineMoves>;
     constexpr int32_t count = L::count;
     constexpr int32_t capacity = ringCapacity(groups, sizeof(Vector));
     const int32_t mask = ringSize - 1;
     const int32_t last = width - 1;
     const auto rowsOf = [strip](int g) { return strip + static_cast<ptrdiff_t>(g) * count; };
-    // Column i lies in ring[g][slot(i)], so that every block fills whole
-    // count-aligned slots.
+    // Every block fills whole count-aligned slots.
     const int32_t lead = sizeof(Vector) >= 64 ? columnsBeforeAlignment<L>(strip, width) : 0;
     const int32_t blockedEnd = lead + (width - lead) / count * count;
     const int32_t shift = (count - lead) % count;
@@ -115,7 +80,8 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
     // written back.
     int32_t loaded = 0;
     int32_t stored = 0;
-    const auto loadUpTo = [&](int32_t end) __attribute__((always_inline)) {
+    // The block moves, which the compiler may leave out of the strip's loop.
+    const auto loadUpTo = [&](int32_t end) {
         while (loaded < end) {
             if (loaded >= lead && loaded < blockedEnd) {
                 for (int g = 0; g < groups; ++g) {
@@ -130,7 +96,7 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
             }
         }
     };
-    const auto storeUpTo = [&](int32_t end) __attribute__((always_inline)) {
+    const auto storeUpTo = [&](int32_t end) {
         for (;;) {
             if (stored >= lead && stored < blockedEnd) {
                 if (stored + count > end) {
@@ -163,16 +129,15 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
         void set(int g, int32_t i, Vector words) const { ring[g][(i + shift) & mask] = words; }
     };
 
-    Move::run(loadUpTo, atMost(radius + 1, last) + 1);
+    loadUpTo(atMost(radius + 1, last) + 1);
     Sums total[groups];
     beginLines<groups>(form, RingLine{ring, shift, mask}, width, radius, total);
-    Move::run(storeUpTo, 1);
-    // Each stretch first loads every column its steps read, and writes back
-    // the blocks it finishes only afterwards, so that no transpose comes
-    // between two steps and the sums stay in registers through the stretch.
+    storeUpTo(1);
+    // No transpose comes between two steps of a stretch, so that its sums
+    // stay in registers.
     for (int32_t i = 1; i <= last;) {
         const int32_t end = atMost(((i + shift) | (ringStretch - 1)) + 1 - shift, width);
-        Move::run(loadUpTo, atMost(end + radius, last) + 1);
+        loadUpTo(atMost(end + radius, last) + 1);
         Sums sums[groups];
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
@@ -186,9 +151,8 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
                     [&] { return ring[g][leaving]; }, [&](Vector words) { ring[g][here] = words; });
             }
         };
-        // Away from the ends of the line, and up to where the ring wraps
-        // round, the three columns of a step advance together, so those
-        // steps run without clamping or masking each index.
+        // Away from the line's ends and up to where the ring wraps, the
+        // three columns of a step advance together, unclamped and unmasked.
         while (i < end) {
             const int32_t ahead = i + radius + 1;
             const int32_t leaving = i - radius;
@@ -210,9 +174,9 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
         for (int g = 0; g < groups; ++g) {
             total[g] = sums[g];
         }
-        Move::run(storeUpTo, end);
+        storeUpTo(end);
     }
-    Move::run(storeUpTo, width);
+    storeUpTo(width);
 }
 
 }  // namespace

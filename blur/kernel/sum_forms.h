@@ -1,31 +1,22 @@
-// The two forms of the box blur's window sums, and the recurrence that both
-// run, written once over a form and a Line.
-//
-// Each pass keeps, per lane and channel, the window sum T(i) of position i
-// of its line (o: values before the pass, p: this pass's results, n = 2r + 1,
-// last = length - 1):
+// The two forms of the window sums, and the recurrence both run: per lane
+// and channel, the sum T(i) of position i's window (o: values before the
+// pass, p: its results, n = 2r + 1, last = length - 1):
 //   T(0)   = r * o[0] + o[0] + .. + o[min(r, last)] + (r - min(r, last)) * o[last]
 //   p[i]   = floor(T(i) / n)
 //   T(1)   = r * p[0] + T(0) - r * o[0] - o[0] + o[min(r + 1, last)]
 //   T(i+1) = T(i) + p[i] - line[max(0, i - r)] - o[i] + o[min(i + r + 1, last)]
-// where line[j] for j <= i already holds p[j]. Lines never meet, so lanes
-// run side by side; each line keeps its own order.
-//
-// A form says how the sums of one vector of words are kept (Sums, with +,
-// - and times), and gives split (words to sums), join (means to words),
-// divide, opaque (the sums as the form holds them) and next (T(i+1)):
-//   WordSums    32 bits per channel, one vector each: any radius of the
-//               vector paths (a sum is at most 255 * n < 2^22).
-//   SpreadSums  16 bits per channel, every channel of a pixel in a 16-bit
-//               lane of its own, two vectors for the words of one: radii
-//               minimumShortRadius .. maximumShortRadius, whose sums fit
-//               (255 * 257 = 2^16 - 1). Its steps add and subtract modulo
-//               2^16; the true sums never leave 0 .. 2^16 - 1, so every sum
-//               divided is exact. The alpha lanes are held at 255 * n: a
-//               step's changes weigh alpha 0, the division of 255 * n is
-//               255, so the means pack into opaque words without a mask.
-// A Line is `groups` x count lines seen as positions 0 .. length - 1:
-// at(g, i) and set(g, i, words) for the lanes of group g.
+// where line[j] for j <= i already holds p[j]. A form keeps the sums of a
+// vector of words (Sums: +, -, times), and gives split (words to sums),
+// join (means to words), divide, opaque (the sums as it holds them), next:
+//   WordSums    32 bits a channel: every radius (a sum is below 2^22).
+//   SpreadSums  16 bits a channel, each in a lane of its own, two vectors
+//               for one of words: radii minimumShortRadius ..
+//               maximumShortRadius (255 * 257 = 2^16 - 1), stepped modulo
+//               2^16, exact since the true sums stay in range. Alpha lanes
+//               are held at 255 * n, which divides to 255: the means pack
+//               into opaque words.
+// A Line is `groups` x count lines as positions 0 .. length - 1: at(g, i)
+// and set(g, i, words) for the lanes of group g.
 #ifndef VARNATHE_BLUR_KERNEL_SUM_FORMS_H
 #define VARNATHE_BLUR_KERNEL_SUM_FORMS_H
 
@@ -79,9 +70,8 @@ struct WordSums {
     static Sums next(Sums sums, Sums result, Vector ahead, Vector before, Vector leaving) {
         return (sums - split(before) + (split(ahead) - split(leaving))) + result;
     }
-    // right[g] plus positions from .. to - 1 of each group: blue and red as
-    // the two 16-bit halves of each lane, at most 256 values of at most 255
-    // at a time, so that a long window takes two additions a position.
+    // right[g] plus positions from .. to - 1 of each group, blue and red as
+    // 16-bit halves 256 values at a time: two additions a position.
     template <int groups, typename Line>
     static void addPositions(const Line& line, int32_t from, int32_t to, Sums* right) {
         for (int32_t start = from; start < to; start += 256) {
@@ -106,9 +96,8 @@ struct WordSums {
     }
 };
 
-// addedBack: the division adds the top bit of a 17-bit multiplier back
-// by an average (ShortReciprocal, blur/reciprocal.h); otherwise it is one
-// multiply-high.
+// addedBack: the division adds a 17-bit multiplier's top bit back by an
+// average (blur/reciprocal.h); otherwise it is one multiply-high.
 template <typename L, bool addedBack>
 struct SpreadSums {
     using Lanes = L;
@@ -152,9 +141,9 @@ struct SpreadSums {
         return {L::differenceLow(entering, leaving), L::differenceHigh(entering, leaving)};
     }
     static void settle(Sums& sums) { L::settle(sums.low, sums.high); }
-    // The second difference comes straight from the bytes of the two words.
-    // With few registers the mean joins first, each sum settled between the
-    // additions, so that only the sums and one temporary stay live.
+    // One difference comes straight from the two words' bytes. With few
+    // registers the mean joins first, the sums settled between additions,
+    // so that only they and one temporary stay live.
     static Sums next(Sums sums, Sums result, Vector ahead, Vector before, Vector leaving) {
         if constexpr (L::fewRegisters) {
             Sums next = sums + result;
@@ -186,9 +175,8 @@ struct SpreadSums {
     }
 };
 
-// The first steps of the recurrence on `groups` x count lines of the given
-// length: T(0), the result at position 0, then, for a length above 1,
-// T(1) into total. Reads positions 0 .. min(r + 1, last) and last.
+// T(0), p[0] and, for a length above 1, T(1) into total, of `groups` x
+// count lines. Reads positions 0 .. min(r + 1, last) and last.
 template <int groups, typename Form, typename Line>
 void beginLines(const Form& form, const Line& line, int32_t length, int32_t radius,
                 typename Form::Sums* total) {
@@ -214,13 +202,10 @@ void beginLines(const Form& form, const Line& line, int32_t length, int32_t radi
     }
 }
 
-// Step i of one group: the result p[i] from T(i) (sums), stored through
-// store(words), then T(i + 1) into sums, from before = o[i] and what
-// ahead() and leaving() load, o[min(i + r + 1, last)] and line[max(0, i -
-// r)]. Those two are loaded before the store: where lines lie a multiple
-// of 4 KiB apart, a load after a store to the same offset within a page
-// waits until the processor has told the two addresses apart. With few
-// registers, after it, since the words loaded early would go to the stack.
+// Step i of one group: p[i] from T(i) (sums), stored through store, then
+// T(i + 1) from before = o[i], ahead() and leaving(). Those two load before
+// the store (a load after a store to the same offset in a page waits), but
+// after it with few registers, where they would wait on the stack.
 template <typename Form, typename Vector, typename Ahead, typename Leaving, typename Store>
 __attribute__((always_inline)) inline void stepLine(const Form& form, typename Form::Sums& sums,
                                                     Vector before, const Ahead& ahead,

@@ -11,12 +11,14 @@
 
 namespace {
 
+struct Avx2Shape {
+    using Vector = __m256i;
+    static constexpr int32_t count = 8;
+};
+
 // The basic operations on eight lanes of 32 bits (blur/kernel/operations.h),
 // and the compound ones that AVX2 does in fewer instructions.
-struct Avx2Lanes : Compound<Avx2Lanes> {
-    static constexpr int32_t count = 8;
-    using Vector = __m256i;
-
+struct Avx2Lanes : Compound<Avx2Lanes, Avx2Shape> {
     static Vector load(const uint32_t* words) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
     }

@@ -24,13 +24,15 @@ __m512i inEachLane(__m128i pattern) {
     return _mm512_broadcast_i32x4(pattern);
 }
 
+struct Avx512Shape {
+    using Vector = __m512i;
+    static constexpr int32_t count = 16;
+};
+
 // The basic operations on sixteen lanes of 32 bits
 // (blur/kernel/operations.h), and the compound ones that AVX-512 does in
 // fewer instructions.
-struct Avx512Lanes : Compound<Avx512Lanes> {
-    static constexpr int32_t count = 16;
-    using Vector = __m512i;
-
+struct Avx512Lanes : Compound<Avx512Lanes, Avx512Shape> {
     static Vector load(const uint32_t* words) { return _mm512_loadu_si512(words); }
     static void store(uint32_t* words, Vector value) { _mm512_storeu_si512(words, value); }
     static Vector zero() { return _mm512_setzero_si512(); }
@@ -143,6 +145,13 @@ struct Avx512Lanes : Compound<Avx512Lanes> {
                                                           Vector* columns, int first = 0,
                                                           int end = count) {
         transpose(columns);
+        // Sixteen rows are asked one by one only where some are left out.
+        if (first == 0 && end == count) {
+            for (int k = 0; k < count; ++k) {
+                store(rows[k] + column, columns[k]);
+            }
+            return;
+        }
         for (int k = 0; k < count; ++k) {
             if (k >= first && k < end) {
                 store(rows[k] + column, columns[k]);
@@ -154,12 +163,9 @@ struct Avx512Lanes : Compound<Avx512Lanes> {
 // Tiles of four groups of 16-bit sums side by side: the 32 registers hold
 // their eight sums with the step's constants and temporaries, and the more
 // groups a turn, the more of each step's wait for its division the others'
-// steps fill. The ring's block moves are inlined into the strip's loop:
-// beside their transposes, the 32 registers still hold the sums of both
-// groups and the step's constants.
+// steps fill.
 struct Avx512Set : SetOf<Avx512Lanes> {
     static constexpr int spreadTileGroups = 4;
-    static constexpr bool inlineRingMoves = true;
 };
 
 }  // namespace

@@ -10,11 +10,13 @@
 
 namespace {
 
-// The basic operations on four lanes of 32 bits (blur/kernel/operations.h).
-struct Sse2Lanes : Compound<Sse2Lanes> {
-    static constexpr int32_t count = 4;
+struct Sse2Shape {
     using Vector = __m128i;
+    static constexpr int32_t count = 4;
+};
 
+// The basic operations on four lanes of 32 bits (blur/kernel/operations.h).
+struct Sse2Lanes : Compound<Sse2Lanes, Sse2Shape> {
     static Vector load(const uint32_t* words) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
     }
