@@ -33,7 +33,7 @@ struct ColumnLines {
     Place place(int32_t i) const { return {rows[i] + column, written}; }
     V at(int g, int32_t i) const { return place(i).at(g); }
     void set(int g, int32_t i, V words) const { place(i).set(g, words); }
-    static constexpr bool hasTail = false;
+    static constexpr bool hasTail() { return false; }
 };
 
 // A Line over a strip of rows: the lanes of group g are rows g * count ..
@@ -45,7 +45,7 @@ struct TransposedRowLines {
     uint32_t* const* rows;
     int32_t blockedWidth, last;
     Written<L, partial> written;
-    static constexpr bool hasTail = tail;
+    static constexpr bool hasTail() { return tail; }
     using V = typename L::Vector;
 
     V at(int g, int32_t i) const {
@@ -128,7 +128,7 @@ void blurLines(const Form& form, const Line& line, int32_t length, int32_t radiu
         }
     };
     const auto steps = [&](int32_t from, int32_t to) {
-        if constexpr (Line::hasTail) {
+        if constexpr (Line::hasTail()) {
             const int32_t blockedTo = atLeast(atMost(local.blockedUpTo(radius), to), from);
             stepsThrough(local.blocked(), from, blockedTo);
             stepsThrough(local, blockedTo, to);

@@ -129,7 +129,7 @@ struct Compound : Shape {
 // overlapping lines that another blurs, lanes first .. end - 1 only.
 template <typename Lanes, bool partial>
 struct Written {
-    static constexpr int first = 0, end = Lanes::count;
+    enum : int { first = 0, end = Lanes::count };
     static void store(uint32_t* at, typename Lanes::Vector words) { Lanes::store(at, words); }
 };
 template <typename Lanes>

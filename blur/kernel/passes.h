@@ -42,10 +42,10 @@ namespace {
 template <typename L>
 struct SetOf {
     using Lanes = L;
-    static constexpr int ringGroups = 2;
-    static constexpr bool clampedRows = false;
-    static constexpr int wordTileGroups = 64 / L::count;
-    static constexpr int spreadTileGroups = 2;
+    static constexpr int ringGroups() { return 2; }
+    static constexpr bool clampedRows() { return false; }
+    static constexpr int wordTileGroups() { return 64 / L::count; }
+    static constexpr int spreadTileGroups() { return 2; }
 };
 
 // The most groups of `count` lanes, up to mostGroups and halving, whose
@@ -170,7 +170,7 @@ void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height
             blurTransposedStrip<decltype(groups)::value>(form, rows + y, width, radius, written);
         };
         int32_t done = from;
-        if constexpr (Set::clampedRows) {
+        if constexpr (Set::clampedRows()) {
             if (radius >= width - 2) {
                 done = wholeOf<L, 2>(done, to, [&](auto, int32_t y, const auto&) {
                     blurClampedStrip<2>(form, rows + y, width, radius);
@@ -182,8 +182,8 @@ void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height
             scalarBlurRows(rows, width, first, end, radius);
         });
     };
-    blurPassesIn<64 / L::count, Set::wordTileGroups>(form, rows, width, height, radius, passes,
-                                                     largerThanCache(width, height), blurRows);
+    blurPassesIn<64 / L::count, Set::wordTileGroups()>(form, rows, width, height, radius, passes,
+                                                       largerThanCache(width, height), blurRows);
 }
 
 // The horizontal pass of 16-bit sums through the ring, in strips of
@@ -221,10 +221,10 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
     using L = typename Set::Lanes;
     const SpreadSums<L, addedBack> form(radius, reciprocal);
     const int32_t ringSize = ringFor(L::count, radius);
-    const int mostGroups = ringGroupsFor(Set::ringGroups, L::count, radius);
+    const int mostGroups = ringGroupsFor(Set::ringGroups(), L::count, radius);
     const auto blurRows = [&](int32_t from, int32_t to) {
-        blurRingStrips<Set, Set::ringGroups>(form, rows, width, from, to, radius, ringSize,
-                                             mostGroups);
+        blurRingStrips<Set, Set::ringGroups()>(form, rows, width, from, to, radius, ringSize,
+                                               mostGroups);
     };
     // Also a row at a time where the rows fall into one cache set (a
     // multiple of 4 KiB apart): a tile at a time would load, at every step,
@@ -232,8 +232,8 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
     // each other's lines.
     const bool byRows =
         largerThanCache(width, height) || (height > 1 && inOneCacheSet(rows, atMost(height, 16)));
-    blurPassesIn<4, Set::spreadTileGroups>(form, rows, width, height, radius, passes, byRows,
-                                           blurRows);
+    blurPassesIn<4, Set::spreadTileGroups()>(form, rows, width, height, radius, passes, byRows,
+                                             blurRows);
 }
 
 // The given passes of the box blur on Set. Needs width > 0, height > 0,

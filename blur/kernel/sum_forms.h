@@ -56,8 +56,7 @@ struct WordSums {
     }
     static Sums opaque(Sums sums) { return sums; }
     static void settle(Sums&) {}
-    // Where every window is clamped at both ends, a step's change less its
-    // own word, o[last] - p[0], is the same at every step.
+    // Every window clamped at both ends: a step's change less o[i] is fixed.
     using Clamped = Sums;
     static Clamped clamp(Vector lastWords, Vector firstWords) {
         return split(lastWords) - split(firstWords);

@@ -94,7 +94,8 @@ int32_t blurRowsAndColumnTiles(const Form& form, uint32_t* const* rows, int32_t 
         uint32_t* row = rows[last] + firstColumn;
         for (int32_t t = 0; t < tiles; ++t) {
             for (int g = 0; g < groups; ++g) {
-                L::store(row + t * tileWidth + g * L::count, Form::join(form.divide(sums[t][g])));
+                L::store(row + static_cast<ptrdiff_t>(t * tileWidth + g * L::count),
+                         Form::join(form.divide(sums[t][g])));
             }
         }
     }

@@ -171,17 +171,14 @@ struct Avx2Lanes : Compound<Avx2Lanes, Avx2Shape> {
 // four groups of 16-bit sums side by side, so that at the smallest radii,
 // where a step reads the row written one step before, the other groups'
 // steps cover the wait for that store (five with eight registers, where
-// each group's sums also go through the stack between its steps). Rows
-// clamped at both ends transpose in registers.
+// each group's sums also go through the stack between its steps, and four
+// groups in a ring strip, as on SSE2). Rows clamped at both ends transpose
+// in registers.
 struct Avx2Set : SetOf<Avx2Lanes> {
-    static constexpr bool clampedRows = true;
-    static constexpr int wordTileGroups = 4;
-#if defined(__i386__)
-    static constexpr int ringGroups = 4;
-    static constexpr int spreadTileGroups = 5;
-#else
-    static constexpr int spreadTileGroups = 4;
-#endif
+    static constexpr bool clampedRows() { return true; }
+    static constexpr int wordTileGroups() { return 4; }
+    static constexpr int ringGroups() { return Lanes::fewRegisters ? 4 : 2; }
+    static constexpr int spreadTileGroups() { return Lanes::fewRegisters ? 5 : 4; }
 };
 
 }  // namespace

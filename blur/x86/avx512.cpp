@@ -165,7 +165,7 @@ struct Avx512Lanes : Compound<Avx512Lanes, Avx512Shape> {
 // groups a turn, the more of each step's wait for its division the others'
 // steps fill.
 struct Avx512Set : SetOf<Avx512Lanes> {
-    static constexpr int spreadTileGroups = 4;
+    static constexpr int spreadTileGroups() { return 4; }
 };
 
 }  // namespace

@@ -87,9 +87,7 @@ struct Sse2Lanes : Compound<Sse2Lanes, Sse2Shape> {
 // so that the steps of the others cover each group's wait on the stores of
 // its sums.
 struct Sse2Set : SetOf<Sse2Lanes> {
-#if defined(__i386__)
-    static constexpr int ringGroups = 4;
-#endif
+    static constexpr int ringGroups() { return Lanes::fewRegisters ? 4 : 2; }
 };
 
 }  // namespace
