@@ -25,10 +25,9 @@ __attribute__((always_inline)) inline void forEachLane(const Step& step) {
     }
 }
 
-// Each channel's sum over words 0 .. width - 1 of count rows, lane k from
-// rows[k]: runs of 256 vectors sum blue and red as 16-bit halves and whole
-// words, whose bits 8 to 23 less blue's and red's hold green's sum. Two
-// rows at a time, so that neither's additions wait on the other's.
+// Each channel's sum over words 0 .. width - 1 of count rows (lane k from
+// rows[k]), 256 vectors at a time: blue and red as 16-bit halves, green as
+// bits 8 to 23 of the words less those; two rows at once, neither waiting.
 template <typename Form>
 typename Form::Sums rowSums(uint32_t* const* rows, int32_t width) {
     using L = typename Form::Lanes;
@@ -78,8 +77,7 @@ typename Form::Sums rowSums(uint32_t* const* rows, int32_t width) {
     return sums;
 }
 
-// The horizontal pass over `groups` x count rows from `strip` on, every
-// window clamped at both ends; flattened into one loop.
+// The pass over `groups` x count rows from `strip` on, flattened into a loop.
 template <int groups, typename Form>
 __attribute__((flatten)) void blurClampedStrip(const Form& form, uint32_t* const* strip,
                                                int32_t width, int32_t radius) {

@@ -36,10 +36,9 @@ struct ColumnLines {
     static constexpr bool hasTail() { return false; }
 };
 
-// A Line over a strip of rows: the lanes of group g are rows g * count ..
-// + count - 1; position i is column i, transposed up to blockedWidth.
-// Without a tail no access asks which part a position lies in: the steps
-// before blockedUpTo(radius) go through blocked(), which has none.
+// A Line over a strip: group g's lanes are rows g * count .. + count - 1,
+// position i column i, transposed up to blockedWidth. The steps before
+// blockedUpTo(radius) go through blocked(), which never asks where i lies.
 template <typename L, bool partial, bool tail = true>
 struct TransposedRowLines {
     uint32_t* const* rows;
@@ -91,10 +90,9 @@ struct TransposedRowLines {
     }
 };
 
-// Blurs `groups` x count lines of the given length in place through `line`,
-// the groups' steps interleaved so that each hides the others' latency.
-// Where every window reaches past both ends (from last - r - 1 up to
-// r + 1), a step's change less its own word is the same at every step.
+// Blurs `groups` x count lines in place through `line`, the groups' steps
+// interleaved to hide each other's latency. Where every window reaches past
+// both ends (last - r - 1 up to r + 1), a step's change less o[i] is fixed.
 template <int groups, typename Form, typename Line>
 void blurLines(const Form& form, const Line& line, int32_t length, int32_t radius) {
     using Sums = typename Form::Sums;
@@ -162,8 +160,7 @@ void blurLines(const Form& form, const Line& line, int32_t length, int32_t radiu
     }
 }
 
-// Transposes, in place, every full count x count block of the `height`
-// rows from `rows` on, left of blockedWidth. Doing it twice restores them.
+// Transposes in place each full block of `height` rows left of blockedWidth.
 template <typename L>
 void transposeStrip(uint32_t* const* rows, int32_t height, int32_t blockedWidth) {
     for (int32_t strip = 0; strip < height; strip += L::count) {
@@ -177,8 +174,7 @@ void transposeStrip(uint32_t* const* rows, int32_t height, int32_t blockedWidth)
     }
 }
 
-// The horizontal pass over the strip of `groups` x count rows from `strip`
-// on, transposed for it and back afterwards.
+// The pass over `groups` x count rows from `strip` on, transposed for it.
 template <int groups, typename Form, bool partial>
 void blurTransposedStrip(const Form& form, uint32_t* const* strip, int32_t width, int32_t radius,
                          const Written<typename Form::Lanes, partial>& written) {

@@ -32,8 +32,7 @@ inline int32_t atLeast(int32_t value, int32_t limit) {
     return value > limit ? value : limit;
 }
 
-// The compound operations, each over the basic ones of Lanes; Shape gives
-// the Vector type and its count of lanes.
+// The compound operations over Lanes' basic ones; Shape gives Vector, count.
 template <typename Lanes, typename Shape>
 struct Compound : Shape {
     using V = typename Shape::Vector;

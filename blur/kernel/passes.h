@@ -7,6 +7,8 @@
 //                     clamped_rows.h rather than strips transposed in memory
 //   wordTileGroups, spreadTileGroups
 //                     the groups of a column tile of 32-bit or 16-bit sums
+//   holdsLeaving      whether ring strips at radius 1 hold the leaving word
+//                     in registers (ring.h)
 // Each rung takes whole strips or tiles from where the one before stopped:
 //   rows     [clamped strips of 2 groups,] strips of the most groups, then
 //            of one group writing only their own rows, the last one
@@ -36,8 +38,7 @@
 
 namespace {
 
-// The group sizes that suit most: column tiles of 32-bit sums 64 columns
-// wide, 256 bytes of a row a step, which the processor streams from memory
+// Column tiles of 32-bit sums 64 columns wide, whose rows stream from memory
 // in whole lines; two groups elsewhere, each hiding the other's latency.
 template <typename L>
 struct SetOf {
@@ -46,6 +47,7 @@ struct SetOf {
     static constexpr bool clampedRows() { return false; }
     static constexpr int wordTileGroups() { return 64 / L::count; }
     static constexpr int spreadTileGroups() { return 2; }
+    static constexpr bool holdsLeaving() { return false; }
 };
 
 // The most groups of `count` lanes, up to mostGroups and halving, whose
@@ -84,9 +86,8 @@ constexpr bool ringsAsDesigned() {
 }
 static_assert(ringsAsDesigned(), "a ring runs other groups than designed");
 
-// Runs run(std::integral_constant<int, groups>{}, at, written) over whole
-// strips or tiles of `groups` x count lines from `from` on, up to `to`;
-// returns the first line left.
+// run(std::integral_constant<int, groups>{}, at, written) on whole strips or
+// tiles of `groups` x count lines from `from` up to `to`; the first line left.
 template <typename L, int groups, typename Run>
 int32_t wholeOf(int32_t from, int32_t to, const Run& run) {
     constexpr int32_t size = groups * L::count;
@@ -97,9 +98,8 @@ int32_t wholeOf(int32_t from, int32_t to, const Run& run) {
     return at;
 }
 
-// Lines from .. to - 1, left after the whole strips or tiles: strips or
-// tiles of one group writing only their own lines, the last over the count
-// lines before `to`; finish(from, to) where there are fewer in all.
+// Lines from .. to - 1 in strips or tiles of one group writing their own
+// lines, the last over the count before `to`; finish(from, to) for fewer.
 template <typename L, typename Run, typename Finish>
 void restOf(int32_t from, int32_t to, const Run& run, const Finish& finish) {
     if (to < L::count) {
@@ -114,9 +114,8 @@ void restOf(int32_t from, int32_t to, const Run& run, const Finish& finish) {
     }
 }
 
-// The passes asked for, the horizontal one through blurRows(from, to): the
-// vertical one as tiles a row at a time where byRows, the rows blurred just
-// ahead of them, then the ladder of tiles a tile at a time.
+// The passes asked for, rows through blurRows(from, to): columns a row at a
+// time where byRows, the rows just ahead, then the ladder a tile at a time.
 template <int byRowsGroups, int cachedGroups, typename Form, typename BlurRows>
 void blurPassesIn(const Form& form, uint32_t* const* rows, int32_t width, int32_t height,
                   int32_t radius, BlurPasses passes, bool byRows, const BlurRows& blurRows) {
@@ -186,9 +185,8 @@ void blurPassesWithWordSums(uint32_t* const* rows, int32_t width, int32_t height
                                                        largerThanCache(width, height), blurRows);
 }
 
-// The horizontal pass of 16-bit sums through the ring, in strips of
-// `groups` groups and fewer; a strip of more rows than a cache set's eight
-// ways, all in one set, a group at a time, so that none evicts another.
+// 16-bit rows through the ring in strips of `groups` groups and fewer; one of
+// more rows than a cache set's eight ways, all in one set, a group at a time.
 template <typename Set, int groups, typename Form>
 void blurRingStrips(const Form& form, uint32_t* const* rows, int32_t width, int32_t from,
                     int32_t to, int32_t radius, int32_t ringSize, int mostGroups) {
@@ -198,11 +196,11 @@ void blurRingStrips(const Form& form, uint32_t* const* rows, int32_t width, int3
         constexpr int n = decltype(stripGroups)::value;
         if (n > 1 && n * L::count > firstLevelWays && inOneCacheSet(rows + y, n * L::count)) {
             for (int g = 0; g < n; ++g) {
-                blurRingStrip<1>(form, rows + y + g * L::count, width, radius, ringSize,
-                                 Written<L, true>(0, L::count));
+                blurRingStrip<1, Set::holdsLeaving()>(form, rows + y + g * L::count, width, radius,
+                                                      ringSize, Written<L, true>(0, L::count));
             }
         } else {
-            blurRingStrip<n>(form, rows + y, width, radius, ringSize, written);
+            blurRingStrip<n, Set::holdsLeaving()>(form, rows + y, width, radius, ringSize, written);
         }
     };
     if constexpr (groups > 1) {
@@ -236,13 +234,12 @@ void blurPassesWithSpreadSums(uint32_t* const* rows, int32_t width, int32_t heig
                                              blurRows);
 }
 
-// The given passes of the box blur on Set. Needs width > 0, height > 0,
-// 0 <= radius <= maximumVectorRadius, and a processor that runs Set's
-// instructions.
+// The given passes on Set. Needs width > 0, height > 0, 0 <= radius <=
+// maximumVectorRadius, and a processor that runs Set's instructions.
 template <typename Set>
 void blurPasses(uint32_t* const* rows, int32_t width, int32_t height, int32_t radius,
                 BlurPasses passes) {
-    static_assert(ringCapacity(1, sizeof(typename Set::Lanes::Vector)) >=
+    static_assert(ringStackBytes / sizeof(typename Set::Lanes::Vector) >=
                       ringFor(Set::Lanes::count, maximumShortRadius),
                   "a ring of one group holds every short radius");
     if (radius < minimumShortRadius || radius > maximumShortRadius) {

@@ -34,15 +34,8 @@ constexpr int32_t ringFor(int32_t count, int32_t radius) {
     return size;
 }
 
-// The columns of a ring of `groups` groups of `vectorBytes` each within
-// ringStackBytes.
-constexpr int32_t ringCapacity(int groups, size_t vectorBytes) {
-    return static_cast<int32_t>(ringStackBytes / (static_cast<size_t>(groups) * vectorBytes));
-}
-
-// The columns left of the first whose word in rows[0] begins a vector of
-// L, at most width: the column tiles and, for vectors of a cache line, the
-// ring's blocks start there, so that no load or store straddles two lines.
+// The columns (at most width) before rows[0]'s first vector boundary, where
+// column tiles and 64-byte rings' blocks start, straddling no cache line.
 template <typename L>
 int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
     using Address = __UINTPTR_TYPE__;
@@ -55,17 +48,16 @@ int32_t columnsBeforeAlignment(uint32_t* const* rows, int32_t width) {
     return atMost(static_cast<int32_t>(bytes / sizeof(uint32_t)), width);
 }
 
-// Blurs the `groups` x count rows from strip[0] on, of the given width, in
-// place through a ring of ringSize columns (ringFor the radius, within
-// ringCapacity); writes the rows of `written` only.
-template <int groups, typename Form, bool partial>
+// Blurs `groups` x count rows from strip[0] on in place through a ring of
+// ringSize columns (ringFor the radius); writes the rows of `written` only.
+template <int groups, bool holdsLeaving, typename Form, bool partial>
 void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int32_t radius,
                    int32_t ringSize, const Written<typename Form::Lanes, partial>& written) {
     using L = typename Form::Lanes;
     using Vector = typename L::Vector;
     using Sums = typename Form::Sums;
     constexpr int32_t count = L::count;
-    constexpr int32_t capacity = ringCapacity(groups, sizeof(Vector));
+    constexpr auto capacity = static_cast<int32_t>(ringStackBytes / (groups * sizeof(Vector)));
     const int32_t mask = ringSize - 1;
     const int32_t last = width - 1;
     const auto rowsOf = [strip](int g) { return strip + static_cast<ptrdiff_t>(g) * count; };
@@ -133,6 +125,14 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
     Sums total[groups];
     beginLines<groups>(form, RingLine{ring, shift, mask}, width, radius, total);
     storeUpTo(1);
+    // Each step's result, p[0] first: where holdsLeaving, at radius 1 (whose
+    // window of 3 divides by the multiply-high alone) the next step's leaving
+    // word, which a load would take from the store just made.
+    Sums previous[groups];
+    for (int g = 0; g < groups; ++g) {
+        previous[g] = Form::split(ring[g][slot(0)]);
+    }
+    const bool held = holdsLeaving && !Form::addsBack() && radius == 1;
     // No transpose comes between two steps of a stretch, so that its sums
     // stay in registers.
     for (int32_t i = 1; i <= last;) {
@@ -142,13 +142,13 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
         for (int g = 0; g < groups; ++g) {
             sums[g] = total[g];
         }
-        const auto step = [&](int32_t here, int32_t ahead, int32_t leaving) {
+        // At i = last this reads the result just written; the sum is not
+        // used again.
+        const auto step = [&](int32_t here, int32_t ahead, const auto& leaving) {
             for (int g = 0; g < groups; ++g) {
-                // At i = last this reads the result just written; the sum
-                // is not used again.
-                stepLine(
+                previous[g] = stepLine(
                     form, sums[g], ring[g][here], [&] { return ring[g][ahead]; },
-                    [&] { return ring[g][leaving]; }, [&](Vector words) { ring[g][here] = words; });
+                    [&] { return leaving(g); }, [&](Vector words) { ring[g][here] = words; });
             }
         };
         // Away from the line's ends and up to where the ring wraps, the
@@ -157,17 +157,22 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
             const int32_t ahead = i + radius + 1;
             const int32_t leaving = i - radius;
             if (leaving < 0 || ahead > last) {
-                step(slot(i), slot(atMost(ahead, last)), slot(atLeast(leaving, 0)));
+                const int32_t leavingAt = slot(atLeast(leaving, 0));
+                step(slot(i), slot(atMost(ahead, last)), [&](int g) { return ring[g][leavingAt]; });
                 ++i;
                 continue;
             }
             const int32_t run = atMost(atMost(end - i, last - ahead + 1),
                                        atMost(ringSize - slot(ahead), ringSize - slot(leaving)));
-            const int32_t here = slot(i);
-            const int32_t aheadAt = slot(ahead);
-            const int32_t leavingAt = slot(leaving);
-            for (int32_t k = 0; k < run; ++k) {
-                step(here + k, aheadAt + k, leavingAt + k);
+            const int32_t here = slot(i), aheadAt = slot(ahead), leavingAt = slot(leaving);
+            if (held) {
+                for (int32_t k = 0; k < run; ++k) {
+                    step(here + k, aheadAt + k, [&](int g) { return previous[g]; });
+                }
+            } else {
+                for (int32_t k = 0; k < run; ++k) {
+                    step(here + k, aheadAt + k, [&](int g) { return ring[g][leavingAt + k]; });
+                }
             }
             i += run;
         }

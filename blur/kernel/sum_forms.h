@@ -99,6 +99,7 @@ struct WordSums {
 // average (blur/reciprocal.h); otherwise it is one multiply-high.
 template <typename L, bool addedBack>
 struct SpreadSums {
+    static constexpr bool addsBack() { return addedBack; }
     using Lanes = L;
     using Vector = typename L::Vector;
     struct Sums {
@@ -140,18 +141,22 @@ struct SpreadSums {
         return {L::differenceLow(entering, leaving), L::differenceHigh(entering, leaving)};
     }
     static void settle(Sums& sums) { L::settle(sums.low, sums.high); }
-    // One difference comes straight from the two words' bytes. With few
-    // registers the mean joins first, the sums settled between additions,
-    // so that only they and one temporary stay live.
-    static Sums next(Sums sums, Sums result, Vector ahead, Vector before, Vector leaving) {
+    // One difference comes straight from the two words' bytes; the leaving
+    // word may come split already. With few registers the mean joins first,
+    // the sums settled between additions, so that only they and one
+    // temporary stay live.
+    static Sums sumsOf(Vector words) { return split(words); }
+    static Sums sumsOf(const Sums& sums) { return sums; }
+    template <typename Leaving>
+    static Sums next(Sums sums, Sums result, Vector ahead, Vector before, const Leaving& leaving) {
         if constexpr (L::fewRegisters) {
             Sums next = sums + result;
             settle(next);
             next = next + difference(ahead, before);
             settle(next);
-            return next - split(leaving);
+            return next - sumsOf(leaving);
         } else {
-            return (sums + difference(ahead, before) - split(leaving)) + result;
+            return (sums + difference(ahead, before) - sumsOf(leaving)) + result;
         }
     }
     struct Clamped {
@@ -174,8 +179,8 @@ struct SpreadSums {
     }
 };
 
-// T(0), p[0] and, for a length above 1, T(1) into total, of `groups` x
-// count lines. Reads positions 0 .. min(r + 1, last) and last.
+// T(0), p[0] and (length above 1) T(1) into total, from positions 0 ..
+// min(r + 1, last) and last.
 template <int groups, typename Form, typename Line>
 void beginLines(const Form& form, const Line& line, int32_t length, int32_t radius,
                 typename Form::Sums* total) {
@@ -201,16 +206,17 @@ void beginLines(const Form& form, const Line& line, int32_t length, int32_t radi
     }
 }
 
-// Step i of one group: p[i] from T(i) (sums), stored through store, then
-// T(i + 1) from before = o[i], ahead() and leaving(). Those two load before
-// the store (a load after a store to the same offset in a page waits), but
-// after it with few registers, where they would wait on the stack.
+// Step i of one group: p[i] from T(i) (sums), stored and returned, then
+// T(i + 1) from o[i], ahead() and leaving(). Those two load before the store
+// (a load after a store to the same offset in a page waits), but after it
+// with few registers, where they would wait on the stack.
 template <typename Form, typename Vector, typename Ahead, typename Leaving, typename Store>
-__attribute__((always_inline)) inline void stepLine(const Form& form, typename Form::Sums& sums,
-                                                    Vector before, const Ahead& ahead,
-                                                    const Leaving& leaving, const Store& store) {
+__attribute__((always_inline)) inline typename Form::Sums stepLine(
+    const Form& form, typename Form::Sums& sums, Vector before, const Ahead& ahead,
+    const Leaving& leaving, const Store& store) {
     constexpr bool early = !Form::Lanes::fewRegisters;
-    Vector entering{}, left{};
+    Vector entering{};
+    decltype(leaving()) left{};
     if constexpr (early) {
         entering = ahead();
         left = leaving();
@@ -223,10 +229,10 @@ __attribute__((always_inline)) inline void stepLine(const Form& form, typename F
         left = leaving();
     }
     sums = Form::next(sums, result, entering, before, left);
+    return result;
 }
 
-// The same where every window is clamped at both ends: ends is
-// Form::clamp(o[last], p[0]).
+// The same, every window clamped at both ends: ends = clamp(o[last], p[0]).
 template <typename Form, typename Vector, typename Store>
 __attribute__((always_inline)) inline void stepClamped(const Form& form, typename Form::Sums& sums,
                                                        Vector before,

@@ -27,10 +27,9 @@ inline bool largerThanCache(int32_t width, int32_t height) {
     return static_cast<int64_t>(width) * height > cacheWords;
 }
 
-// Whether the `count` rows all start at one offset within a 4 KiB page (a
-// pitch a multiple of 4 KiB): a column of all of them then falls into one
-// set of the first-level cache (64 sets of 64-byte lines). The compiler's
-// address type: uintptr_t is not at hand on every build.
+// Whether the `count` rows start at one offset in a 4 KiB page, so that a
+// column of them falls into one first-level cache set (64 of 64-byte lines).
+// The compiler's address type: uintptr_t is not at hand on every build.
 inline bool inOneCacheSet(uint32_t* const* rows, int32_t count) {
     using Address = __UINTPTR_TYPE__;
     constexpr Address setBits = 0xFC0;
@@ -43,10 +42,9 @@ inline bool inOneCacheSet(uint32_t* const* rows, int32_t count) {
     return true;
 }
 
-// The horizontal pass over every row (blurRows(from, to)), and the
-// vertical pass over whole tiles of `groups` x count columns from
-// firstColumn on, within maximumColumnsByRows; returns the first column
-// left. A step reads its row pointers once: a store may alias the table.
+// Rows through blurRows(from, to), and columns in whole tiles of `groups` x
+// count from firstColumn on, within maximumColumnsByRows; returns the first
+// column left. A step reads its row pointers once: a store may alias them.
 template <int groups, typename Form, typename BlurRows>
 int32_t blurRowsAndColumnTiles(const Form& form, uint32_t* const* rows, int32_t width,
                                int32_t height, int32_t firstColumn, int32_t radius,

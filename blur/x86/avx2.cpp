@@ -173,12 +173,15 @@ struct Avx2Lanes : Compound<Avx2Lanes, Avx2Shape> {
 // steps cover the wait for that store (five with eight registers, where
 // each group's sums also go through the stack between its steps, and four
 // groups in a ring strip, as on SSE2). Rows clamped at both ends transpose
-// in registers.
+// in registers. At radius 1 the ring strips hold each step's leaving word
+// in registers: loaded, it waited on the store of the step before (4096 x
+// 4096 rows 1.2 times as long; no gain measured on SSE2).
 struct Avx2Set : SetOf<Avx2Lanes> {
     static constexpr bool clampedRows() { return true; }
     static constexpr int wordTileGroups() { return 4; }
     static constexpr int ringGroups() { return Lanes::fewRegisters ? 4 : 2; }
     static constexpr int spreadTileGroups() { return Lanes::fewRegisters ? 5 : 4; }
+    static constexpr bool holdsLeaving() { return true; }
 };
 
 }  // namespace
