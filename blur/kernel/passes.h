@@ -7,8 +7,7 @@
 //                     clamped_rows.h rather than strips transposed in memory
 //   wordTileGroups, spreadTileGroups
 //                     the groups of a column tile of 32-bit or 16-bit sums
-//   holdsLeaving      whether ring strips at radius 1 hold the leaving word
-//                     in registers (ring.h)
+//   holdsLeaving      whether radius 1 ring strips hold the leaving word (ring.h)
 // Each rung takes whole strips or tiles from where the one before stopped:
 //   rows     [clamped strips of 2 groups,] strips of the most groups, then
 //            of one group writing only their own rows, the last one

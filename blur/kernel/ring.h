@@ -6,14 +6,14 @@
 // recurrence is a plain load from the ring.
 // The steps run in stretches up to the next multiple of ringStretch, each
 // loading first what its last step reads: the ring holds the columns from
-// s - r (s the stretch's first) to the block of s + ringStretch + r. A
-// strip takes the smallest ring (128 columns, or a power of two above)
-// that holds its radius, touching the least of the first-level cache.
+// s - r (s the stretch's first) to the block of s + ringStretch + r, in the
+// smallest ring (128 columns or a power of two above) that holds them.
 #ifndef VARNATHE_BLUR_KERNEL_RING_H
 #define VARNATHE_BLUR_KERNEL_RING_H
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "blur/kernel/operations.h"
 #include "blur/kernel/sum_forms.h"
@@ -125,9 +125,9 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
     Sums total[groups];
     beginLines<groups>(form, RingLine{ring, shift, mask}, width, radius, total);
     storeUpTo(1);
-    // Each step's result, p[0] first: where holdsLeaving, at radius 1 (whose
-    // window of 3 divides by the multiply-high alone) the next step's leaving
-    // word, which a load would take from the store just made.
+    // Where holdsLeaving, at radius 1 (window 3: multiply-high alone) a step's
+    // leaving word is the last step's result, which a load would take from
+    // the store just made: p[0], then each held step's (all but the last two).
     Sums previous[groups];
     for (int g = 0; g < groups; ++g) {
         previous[g] = Form::split(ring[g][slot(0)]);
@@ -146,9 +146,12 @@ void blurRingStrip(const Form& form, uint32_t* const* strip, int32_t width, int3
         // used again.
         const auto step = [&](int32_t here, int32_t ahead, const auto& leaving) {
             for (int g = 0; g < groups; ++g) {
-                previous[g] = stepLine(
+                const Sums result = stepLine(
                     form, sums[g], ring[g][here], [&] { return ring[g][ahead]; },
                     [&] { return leaving(g); }, [&](Vector words) { ring[g][here] = words; });
+                if constexpr (std::is_same_v<decltype(leaving(g)), Sums>) {
+                    previous[g] = result;
+                }
             }
         };
         // Away from the line's ends and up to where the ring wraps, the

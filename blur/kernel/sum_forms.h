@@ -142,9 +142,8 @@ struct SpreadSums {
     }
     static void settle(Sums& sums) { L::settle(sums.low, sums.high); }
     // One difference comes straight from the two words' bytes; the leaving
-    // word may come split already. With few registers the mean joins first,
-    // the sums settled between additions, so that only they and one
-    // temporary stay live.
+    // word may come split. With few registers the mean joins first, settled
+    // between additions, so that only the sums and one temporary stay live.
     static Sums sumsOf(Vector words) { return split(words); }
     static Sums sumsOf(const Sums& sums) { return sums; }
     template <typename Leaving>
